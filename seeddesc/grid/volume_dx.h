@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Regular grid of double values: nx * ny * nz points, point (i, j, k) stored at
+// element (i * ny + j) * nz + k (z fastest), the order of an OpenDX data block.
+// Copies share one value array; it is released after its last user lets go.
+class VolumeDX {
+public:
+    float del[3] = {0, 0, 0};  // spacing dx, dy, dz in Angstrom
+    int gs[3] = {0, 0, 0};     // point counts nx, ny, nz
+    float min[3] = {0, 0, 0};  // world position of point (0, 0, 0)
+    float cen[3] = {0, 0, 0};  // centre of the box
+
+    void readDX(const std::string& path);
+    void writeDX(const std::string& path) const;
+    void makeCompact();
+
+    void getGs(int& nx, int& ny, int& nz) const;
+    void setGs(int nx, int ny, int nz);
+    void getDel(float& dx, float& dy, float& dz) const;
+    void setDel(float dx, float dy, float dz);
+    void getMin(float& x, float& y, float& z) const;
+    void setMin(float x, float y, float z);
+    // Counts, spacing and the centre derived from the origin (never `cen`).
+    void getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& dz,
+                 float& cx, float& cy, float& cz) const;
+    void setPara(int nx, int ny, int nz, float dx, float dy, float dz,
+                 float cx, float cy, float cz);
+    void TRANSFORMTO(int i, int j, int k, float& x, float& y, float& z) const;
+
+    double* getGrid() const { return grid_.get(); }
+    const std::shared_ptr<double[]>& sharedGrid() const { return grid_; }
+    void setGrid(std::shared_ptr<double[]> values);
+    void copyDX(const VolumeDX& other);
+    void printPara() const;
+    void clear();
+
+    // nx * ny * nz as the signed 32-bit count the index layout uses.
+    int size() const { return gs[0] * gs[1] * gs[2]; }
+
+private:
+    void refreshCen();
+
+    std::shared_ptr<double[]> grid_;
+};
+
+// A fresh array of n zeros.
+std::shared_ptr<double[]> makeGridValues(int n);
