@@ -3,12 +3,11 @@
 #include "fatal_error.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -28,13 +27,19 @@ float axisOrigin(float centre, float spacing, int count) {
 }
 
 // Whitespace-separated tokens of a whole file, with the line-skipping the
-// OpenDX keywords need.
+// OpenDX keywords need. The text is held whole, so tokens and skipped lines
+// may be of any length. Every token is followed by white space or by the
+// string's terminating NUL, so a number conversion starting at a token never
+// reads past it.
 class TokenCursor {
 public:
     explicit TokenCursor(std::string text) : text_(std::move(text)) {}
 
     bool next(std::string_view& token) {
-        while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isSpace(text_[pos_])) {
+            if (text_[pos_] == '\n') ++line_;
+            ++pos_;
+        }
         if (pos_ >= text_.size()) return false;
         size_t start = pos_;
         while (pos_ < text_.size() && !isSpace(text_[pos_])) ++pos_;
@@ -42,9 +47,21 @@ public:
         return true;
     }
 
+    // The next token, or an empty one at end of file.
+    std::string_view nextOrEmpty() {
+        std::string_view token;
+        return next(token) ? token : std::string_view(text_.data() + text_.size(), 0);
+    }
+
     void skipLine() {
         while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
     }
+
+    // Line of the last token read, counted from 1.
+    long line() const { return line_; }
+
+    // Values take at least two characters each (a digit and a separator).
+    size_t maxValuesLeft() const { return (text_.size() - pos_) / 2 + 1; }
 
 private:
     static bool isSpace(char c) {
@@ -53,30 +70,39 @@ private:
 
     std::string text_;
     size_t pos_ = 0;
+    long line_ = 1;
 };
 
-// atof: the longest leading number, 0 when there is none.
-double toDouble(std::string_view token) {
-    double value = 0.0;
-    auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (result.ec == std::errc()) return value;
-    return std::strtod(std::string(token).c_str(), nullptr);
-}
+// atof: the longest leading number, 0 when there is none. No locale is ever
+// set by the programs, so the decimal point is '.'.
+double toDouble(std::string_view token) { return std::strtod(token.data(), nullptr); }
 
-int toInt(std::string_view token) { return std::atoi(std::string(token).c_str()); }
+// atoi, except that a value outside int reads as -1 (refused as a count).
+long long toCount(std::string_view token) {
+    errno = 0;
+    const long long value = std::strtoll(token.data(), nullptr, 10);
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN) return -1;
+    return value;
+}
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw FatalError("File " + path + "not found in readDX()\n\n", 1);
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        throw FatalError("Cannot read DX file " + path + "\n", 1);
+    }
+    return text;
 }
 
-FatalError corrupted(const std::string& path, const std::string& what) {
-    return FatalError("Corrupted DX file " + path + ": " + what + "\n", 1);
+FatalError corrupted(const std::string& path, long line, const std::string& what) {
+    return FatalError("Corrupted DX file " + path + ", line " + std::to_string(line) + ": " + what + "\n", 1);
 }
 
 }  // namespace
@@ -87,71 +113,92 @@ std::shared_ptr<double[]> makeGridValues(int n) {
 
 void VolumeDX::readDX(const std::string& path) {
     TokenCursor cursor(readWholeFile(path));
-    std::vector<double> buffer;
+    // Parsed into locals and taken over only when the whole file made sense;
+    // origin and spacing that the file does not give keep their values.
+    int counts[3] = {0, 0, 0};
+    float origin[3] = {min[0], min[1], min[2]};
+    float spacing[3] = {del[0], del[1], del[2]};
+    size_t total = 0;
+    std::vector<double> values;
     bool haveCounts = false;
+    long countsLine = 0;
+    bool haveData = false;
     std::string_view token;
-    auto require = [&](std::string_view& t) {
-        if (!cursor.next(t)) t = std::string_view();
-    };
     while (cursor.next(token)) {
         if (token == "#") {
             cursor.skipLine();
         } else if (token == "object") {
-            std::string_view kind;
-            require(kind);
+            const std::string_view kind = cursor.nextOrEmpty();
             if (kind == "1") {
-                std::string_view ignored, n[3];
-                for (int i = 0; i < 3; ++i) require(ignored);
-                for (auto& t : n) require(t);
-                long long counts[3];
-                for (int i = 0; i < 3; ++i) counts[i] = toInt(n[i]);
-                long long total = counts[0] * counts[1] * counts[2];
-                if (counts[0] < 0 || counts[1] < 0 || counts[2] < 0 || total > INT_MAX) {
-                    throw corrupted(path, "grid counts " + std::string(n[0]) + " " + std::string(n[1]) +
-                                              " " + std::string(n[2]) + " are not usable");
+                for (int i = 0; i < 3; ++i) cursor.nextOrEmpty();
+                std::string_view n[3];
+                long long product = 1;
+                bool usable = true;
+                for (int a = 0; a < 3; ++a) {
+                    n[a] = cursor.nextOrEmpty();
+                    const long long c = toCount(n[a]);
+                    usable = usable && c >= 0;
+                    if (usable) product *= c;
+                    usable = usable && product <= INT_MAX;
+                    counts[a] = usable ? static_cast<int>(c) : 0;
                 }
-                for (int i = 0; i < 3; ++i) gs[i] = static_cast<int>(counts[i]);
-                buffer.assign(static_cast<size_t>(total), 0.0);
+                if (!usable) {
+                    throw corrupted(path, cursor.line(),
+                                    "grid counts \"" + std::string(n[0]) + " " + std::string(n[1]) + " " +
+                                        std::string(n[2]) + "\" are negative or too large");
+                }
+                total = static_cast<size_t>(product);
                 haveCounts = true;
+                countsLine = cursor.line();
+                haveData = false;
             } else if (kind == "3") {
+                const long dataLine = cursor.line();
                 cursor.skipLine();
-                if (!haveCounts) throw corrupted(path, "the data block comes before the grid counts");
-                for (size_t i = 0; i < buffer.size(); ++i) {
-                    std::string_view value;
-                    if (!cursor.next(value)) {
-                        throw corrupted(path, "the data block holds " + std::to_string(i) +
-                                                  " values where the counts give " +
-                                                  std::to_string(buffer.size()));
-                    }
-                    buffer[i] = toDouble(value);
+                if (!haveCounts) {
+                    throw corrupted(path, dataLine, "the data block comes before the grid counts");
                 }
+                values.clear();
+                values.reserve(std::min(total, cursor.maxValuesLeft()));
+                std::string_view value;
+                while (values.size() < total && cursor.next(value)) values.push_back(toDouble(value));
+                if (values.size() < total) {
+                    throw corrupted(path, dataLine,
+                                    "the data block holds " + std::to_string(values.size()) +
+                                        " values where the grid counts give " + std::to_string(total));
+                }
+                haveData = true;
             } else {
                 cursor.skipLine();
             }
         } else if (token == "origin") {
-            std::string_view v;
-            for (float& m : min) {
-                require(v);
-                m = static_cast<float>(toDouble(v));
-            }
+            for (float& m : origin) m = static_cast<float>(toDouble(cursor.nextOrEmpty()));
         } else if (token == "delta") {
             // The diagonal of three delta lines: dx right after the keyword,
             // then the fifth token after dx and the fifth after dy.
-            std::string_view v;
-            require(v);
-            del[0] = static_cast<float>(toDouble(v));
+            spacing[0] = static_cast<float>(toDouble(cursor.nextOrEmpty()));
             for (int axis = 1; axis < 3; ++axis) {
-                for (int i = 0; i < 5; ++i) require(v);
-                del[axis] = static_cast<float>(toDouble(v));
+                for (int i = 0; i < 4; ++i) cursor.nextOrEmpty();
+                spacing[axis] = static_cast<float>(toDouble(cursor.nextOrEmpty()));
             }
         } else if (token == "attribute" || token == "component") {
             cursor.skipLine();
         }
     }
-    auto values = makeGridValues(static_cast<int>(buffer.size()));
-    std::copy(buffer.begin(), buffer.end(), values.get());
+    if (!haveCounts) {
+        throw FatalError("Corrupted DX file " + path + ": it gives no grid counts (\"object 1\")\n", 1);
+    }
+    if (!haveData) {
+        throw corrupted(path, countsLine, "no data block follows the grid counts");
+    }
+    auto grid = makeGridValues(static_cast<int>(total));
+    std::copy(values.begin(), values.end(), grid.get());
+    for (int a = 0; a < 3; ++a) {
+        gs[a] = counts[a];
+        min[a] = origin[a];
+        del[a] = spacing[a];
+    }
     refreshCen();
-    grid_ = std::move(values);
+    grid_ = std::move(grid);
 }
 
 void VolumeDX::writeDX(const std::string& path) const {
@@ -213,7 +260,13 @@ void VolumeDX::makeCompact() {
     int extent = 0;
     for (int a = 0; a < 3; ++a) extent = std::max(extent, hi[a] - lo[a]);
     const int r = static_cast<int>(extent / 2.0 * 1.4);
-    const int n = 2 * r + 1;
+    const long long side = 2LL * r + 1;
+    if (static_cast<double>(side) * static_cast<double>(side) * static_cast<double>(side) > INT_MAX) {
+        throw FatalError("Cannot compact the grid: a cube of " + std::to_string(side) +
+                             " points per side exceeds the grid size limit\n",
+                         -1);
+    }
+    const int n = static_cast<int>(side);
     int c[3];
     for (int a = 0; a < 3; ++a) c[a] = static_cast<int>((lo[a] + hi[a]) / 2.0);
 

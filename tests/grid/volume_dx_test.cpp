@@ -1,0 +1,404 @@
+#include "volume_dx.h"
+
+#include "fatal_error.h"
+#include "grid/cout_capture.h"
+#include "grid/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+VolumeDX makeGrid(int nx, int ny, int nz, float d, float ox, float oy, float oz, std::vector<double> values) {
+    VolumeDX g;
+    g.setGs(nx, ny, nz);
+    g.setDel(d, d, d);
+    g.setMin(ox, oy, oz);
+    auto array = makeGridValues(nx * ny * nz);
+    for (size_t i = 0; i < values.size(); ++i) array[i] = values[i];
+    g.setGrid(array);
+    return g;
+}
+
+int index(const VolumeDX& g, int i, int j, int k) { return (i * g.gs[1] + j) * g.gs[2] + k; }
+
+VolumeDX readFromText(const ScratchDir& dir, const std::string& text) {
+    VolumeDX g;
+    g.readDX(dir.write("in.dx", text));
+    return g;
+}
+
+const char* const kTrailer =
+    "attribute \"dep\" string \"positions\"\n"
+    "object \"regular positions regular connections\" class field\n"
+    "component \"positions\" value 1\n"
+    "component \"connections\" value 2\n"
+    "component \"data\" value 3\n";
+
+}  // namespace
+
+TEST(VolumeDXRead, TakesCountsOriginSpacingAndValuesInIndexOrder) {
+    ScratchDir dir;
+    VolumeDX g = readFromText(dir,
+                              "# Data from APBS\n"
+                              "# origin 9 9 9 in a comment is not read\n"
+                              "object 1 class gridpositions counts 2 1 3\n"
+                              "origin -6.002000e+00 1.5 2\n"
+                              "delta 5.000000e-01 0.000000e+00 0.000000e+00\n"
+                              "delta 0.0 0.25 0.0\n"
+                              "delta 0.0 0.0 2.0\n"
+                              "object 2 class gridconnections counts 2 1 3\n"
+                              "object 3 class array type double rank 0 items 6 data follows\n"
+                              "1.0 2.5e-01 abc\n"
+                              "-4 5 6e2\n" +
+                                  std::string(kTrailer));
+    EXPECT_EQ(g.gs[0], 2);
+    EXPECT_EQ(g.gs[1], 1);
+    EXPECT_EQ(g.gs[2], 3);
+    EXPECT_FLOAT_EQ(g.min[0], -6.002f);
+    EXPECT_FLOAT_EQ(g.min[1], 1.5f);
+    EXPECT_FLOAT_EQ(g.min[2], 2.0f);
+    EXPECT_FLOAT_EQ(g.del[0], 0.5f);
+    EXPECT_FLOAT_EQ(g.del[1], 0.25f);
+    EXPECT_FLOAT_EQ(g.del[2], 2.0f);
+    // cen = min + del * (n - 1) / 2 is refreshed by reading.
+    EXPECT_FLOAT_EQ(g.cen[0], -5.752f);
+    EXPECT_FLOAT_EQ(g.cen[1], 1.5f);
+    EXPECT_FLOAT_EQ(g.cen[2], 4.0f);
+    // A token that is not a number reads as 0.
+    const std::vector<double> expected = {1.0, 0.25, 0.0, -4.0, 5.0, 600.0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(g.getGrid()[i], expected[i]) << i;
+}
+
+TEST(VolumeDXRead, TakesTheDiagonalOfOffDiagonalDeltaLines) {
+    ScratchDir dir;
+    VolumeDX g = readFromText(dir,
+                              "object 1 class gridpositions counts 1 1 1\n"
+                              "delta 0.5 0.1 0.2\n"
+                              "delta 0.3 0.75 0.4\n"
+                              "delta 0.6 0.7 1.25\n"
+                              "object 3 class array type double rank 0 items 1 data follows\n"
+                              "7\n");
+    EXPECT_FLOAT_EQ(g.del[0], 0.5f);
+    EXPECT_FLOAT_EQ(g.del[1], 0.75f);
+    EXPECT_FLOAT_EQ(g.del[2], 1.25f);
+}
+
+TEST(VolumeDXRead, HashGluedToAWordIsNoCommentAndKeywordsAfterItCount) {
+    ScratchDir dir;
+    VolumeDX g = readFromText(dir,
+                              "#note origin 1 2 3\n"
+                              "# origin 9 9 9\n"
+                              "object 1 class gridpositions counts 1 1 1\n"
+                              "object 3 class array type double rank 0 items 1 data follows\n"
+                              "7\n");
+    EXPECT_FLOAT_EQ(g.min[0], 1.0f);
+    EXPECT_FLOAT_EQ(g.min[1], 2.0f);
+    EXPECT_FLOAT_EQ(g.min[2], 3.0f);
+    EXPECT_EQ(g.getGrid()[0], 7.0);
+}
+
+TEST(VolumeDXRead, OverlongTokensAndLinesAreReadThrough) {
+    ScratchDir dir;
+    const std::string longWord(100000, 'x');
+    VolumeDX g = readFromText(dir,
+                              "# " + longWord + " origin 9 9 9\n" + longWord + "\n" +
+                                  "object 1 class gridpositions counts 1 1 2\n"
+                                  "object 2 class gridconnections " + longWord + " origin 9 9 9\n"
+                                  "origin 4 5 6\n"
+                                  "object 3 class array type double rank 0 items 2 data follows " +
+                                  longWord + "\n" + "3 " + std::string(5000, '4') + "\n");
+    EXPECT_FLOAT_EQ(g.min[0], 4.0f);
+    EXPECT_EQ(g.getGrid()[0], 3.0);
+    EXPECT_EQ(g.getGrid()[1], std::strtod(std::string(5000, '4').c_str(), nullptr));
+}
+
+TEST(VolumeDXRead, MissingFileKeepsTheMessageAndStatusOne) {
+    VolumeDX g;
+    try {
+        g.readDX("/nonexistent/map.dx");
+        FAIL() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message, "File /nonexistent/map.dx" "not found in readDX()\n\n");
+        EXPECT_EQ(e.status, 1);
+    }
+}
+
+TEST(VolumeDXRead, CorruptedMapsAreRefusedWithFileAndReasonAndLeaveTheGridAlone) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    const std::string counts = "object 1 class gridpositions counts 2 2 2\n";
+    const std::string data = "object 3 class array type double rank 0 items 8 data follows\n";
+    const std::vector<Case> cases = {
+        {"short data block", counts + data + "1 2 3\n4 5 6\n7\n",
+         ", line 2: the data block holds 7 values where the grid counts give 8\n"},
+        {"data before counts", "origin 0 0 0\n" + data + "1 2 3 4 5 6 7 8\n" + counts,
+         ", line 2: the data block comes before the grid counts\n"},
+        {"no counts at all", "origin 0 0 0\n", ": it gives no grid counts (\"object 1\")\n"},
+        {"counts without data block", counts + "origin 0 0 0\n",
+         ", line 1: no data block follows the grid counts\n"},
+        {"negative count", "object 1 class gridpositions counts 2 -2 2\n" + data + "1 2 3 4 5 6 7 8\n",
+         ", line 1: grid counts \"2 -2 2\" are negative or too large\n"},
+        {"count product beyond int", "object 1 class gridpositions counts 2000 2000 2000\n",
+         ", line 1: grid counts \"2000 2000 2000\" are negative or too large\n"},
+        {"count beyond long", "object 1 class gridpositions counts 1 1 99999999999999999999\n",
+         ", line 1: grid counts \"1 1 99999999999999999999\" are negative or too large\n"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("bad.dx", c.text);
+        VolumeDX g = makeGrid(1, 1, 1, 0.5f, 1, 2, 3, {42.0});
+        try {
+            g.readDX(path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.message, "Corrupted DX file " + path + c.reason) << c.name;
+            EXPECT_EQ(e.status, 1) << c.name;
+        }
+        EXPECT_EQ(g.gs[0], 1) << c.name;
+        EXPECT_EQ(g.del[0], 0.5f) << c.name;
+        EXPECT_EQ(g.getGrid()[0], 42.0) << c.name;
+    }
+}
+
+TEST(VolumeDXWrite, SmallGridsGiveTheExactFileText) {
+    struct Case {
+        int nz;
+        std::vector<double> values;
+        std::string data;
+    };
+    // One point: the value, a blank, a line end. Three points: a full line and
+    // then the extra line end, which leaves an empty line.
+    const std::vector<Case> cases = {
+        {1, {2.5}, "2.5 \n"},
+        {3, {1e-05, 2500000.0, -0.125}, "1e-05 2.5e+06 -0.125\n\n"},
+        {4, {1, 2, 3, 123456789.0}, "1 2 3\n1.23457e+08 \n"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        VolumeDX g = makeGrid(1, 1, c.nz, 1.0f, 0.5f, -1.0f, 2.0f, c.values);
+        g.setDel(1.0f, 0.25f, 3.0f);
+        g.writeDX(dir.file("out.dx"));
+        const std::string n = std::to_string(c.nz);
+        EXPECT_EQ(readText(dir.file("out.dx")),
+                  "# Data from APBS 0.4.0\n"
+                  "# \n"
+                  "# POTENTIAL (kT/e)\n"
+                  "#\n"
+                  "object 1 class gridpositions counts 1 1 " + n + "\n"
+                  "origin 0.5 -1 2\n"
+                  "delta 1 0 0\n"
+                  "delta 0 0.25 0\n"
+                  "delta 0 0 3\n"
+                  "object 2 class gridconnections counts 1 1 " + n + "\n"
+                  "object 3 class array type double rank 0 items " + n + " data follows\n" +
+                      c.data + kTrailer)
+            << c.nz;
+    }
+}
+
+TEST(VolumeDXWrite, RoundTripKeepsParametersAndValuesToSixDigits) {
+    std::vector<double> values;
+    for (int i = 0; i < 3 * 4 * 5; ++i) values.push_back(std::sin(i * 0.7) * std::pow(10.0, i % 9 - 4));
+    VolumeDX g = makeGrid(3, 4, 5, 0.375f, -6.002f, 17.5f, 1e-3f, values);
+    g.setDel(0.375f, 1.5f, 0.5f);
+    ScratchDir dir;
+    g.writeDX(dir.file("a.dx"));
+    VolumeDX back;
+    back.readDX(dir.file("a.dx"));
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(back.gs[a], g.gs[a]);
+        EXPECT_EQ(back.min[a], g.min[a]);
+        EXPECT_EQ(back.del[a], g.del[a]);
+    }
+    int n[3];
+    float d[3], c[3];
+    g.getPara(n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2]);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(back.cen[a], c[a]);
+    for (int i = 0; i < g.size(); ++i) {
+        std::ostringstream six;
+        six << values[i];
+        EXPECT_EQ(back.getGrid()[i], std::strtod(six.str().c_str(), nullptr)) << i;
+    }
+    // Writing what was read gives the same file again.
+    back.writeDX(dir.file("b.dx"));
+    EXPECT_EQ(readText(dir.file("b.dx")), readText(dir.file("a.dx")));
+}
+
+TEST(VolumeDXWrite, UnopenableOutputIsReportedWithItsName) {
+    VolumeDX g = makeGrid(1, 1, 1, 1.0f, 0, 0, 0, {1.0});
+    try {
+        g.writeDX("/nonexistent/dir/out.dx");
+        FAIL() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message, "Cannot open DX file for writing: /nonexistent/dir/out.dx\n");
+        EXPECT_NE(e.status, 0);
+    }
+}
+
+TEST(VolumeDXParameters, GetParaDerivesTheCentreFromTheOriginAfterSetMin) {
+    VolumeDX g;
+    g.setPara(97, 97, 97, 0.5f, 0.5f, 0.5f, 17.998f, 17.789f, 20.455f);
+    EXPECT_FLOAT_EQ(g.min[0], -6.002f);
+    g.setMin(0.0f, 1.0f, 2.0f);
+    EXPECT_EQ(g.cen[0], 17.998f);  // setMin leaves cen as it was
+    int nx, ny, nz;
+    float dx, dy, dz, cx, cy, cz;
+    g.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
+    EXPECT_EQ(nx, 97);
+    EXPECT_EQ(dz, 0.5f);
+    EXPECT_FLOAT_EQ(cx, 24.0f);
+    EXPECT_FLOAT_EQ(cy, 25.0f);
+    EXPECT_FLOAT_EQ(cz, 26.0f);
+}
+
+TEST(VolumeDXParameters, TransformToRunsFromTheOriginToTheFarCorner) {
+    VolumeDX g;
+    g.setPara(5, 3, 8, 0.5f, 2.0f, 0.25f, 1.0f, -2.0f, 3.0f);
+    float x, y, z;
+    g.TRANSFORMTO(0, 0, 0, x, y, z);
+    EXPECT_FLOAT_EQ(x, g.min[0]);
+    EXPECT_FLOAT_EQ(y, g.min[1]);
+    EXPECT_FLOAT_EQ(z, g.min[2]);
+    g.TRANSFORMTO(4, 2, 7, x, y, z);
+    EXPECT_FLOAT_EQ(x, 2.0f);
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    EXPECT_FLOAT_EQ(z, 3.875f);
+}
+
+TEST(VolumeDXParameters, PrintParaWritesCountsCentreAndSpacing) {
+    VolumeDX g;
+    g.setPara(30, 5, 5, 0.5f, 0.5f, 1e-5f, 8.25f, 3.0f, 2500000.0f);
+    CoutCapture out;
+    g.printPara();
+    EXPECT_EQ(out.text(), "Para: \n\tgs: 30 5 5 \tcen: 8.25 3 2.5e+06 \tdel: 0.5 0.5 1e-05\n");
+}
+
+TEST(VolumeDXValues, CopiesShareOneArrayReleasedAfterItsLastUser) {
+    VolumeDX a = makeGrid(2, 1, 1, 1.0f, 0, 0, 0, {1.0, 2.0});
+    std::weak_ptr<double[]> first = a.sharedGrid();
+    VolumeDX b = a;
+    VolumeDX c;
+    c.copyDX(a);
+    b.getGrid()[1] = 5.0;
+    EXPECT_EQ(a.getGrid()[1], 5.0);
+    EXPECT_EQ(c.getGrid()[1], 5.0);
+    EXPECT_EQ(c.gs[0], 2);
+
+    a.setGrid(makeGridValues(2));
+    EXPECT_EQ(a.getGrid()[1], 0.0);
+    EXPECT_EQ(b.getGrid()[1], 5.0);
+    b.clear();
+    EXPECT_EQ(b.getGrid(), nullptr);
+    EXPECT_FALSE(first.expired());
+    c.clear();
+    EXPECT_TRUE(first.expired());
+}
+
+TEST(VolumeDXCompact, LineFromTenToTwentyLandsInAFifteenCube) {
+    std::vector<double> values(30 * 5 * 5, 0.0);
+    VolumeDX g = makeGrid(30, 5, 5, 0.5f, 1.0f, 2.0f, 3.0f, values);
+    for (int i = 10; i <= 20; ++i) g.getGrid()[index(g, i, 2, 3)] = i == 12 ? NAN : i;
+    CoutCapture out;
+    g.makeCompact();
+    EXPECT_EQ(out.text(),
+              "Para: \n\tgs: 30 5 5 \tcen: 8.25 3 4 \tdel: 0.5 0.5 0.5\n"
+              "15, 2, 3 -> 8.5,3, 4.5\n"
+              "Para: \n\tgs: 15 15 15 \tcen: 8.5 3 4.5 \tdel: 0.5 0.5 0.5\n");
+    EXPECT_FLOAT_EQ(g.min[0], 5.0f);
+    EXPECT_FLOAT_EQ(g.min[1], -0.5f);
+    EXPECT_FLOAT_EQ(g.min[2], 1.0f);
+    int nonZero = 0;
+    for (int i = 0; i < g.size(); ++i) nonZero += g.getGrid()[i] != 0.0;
+    EXPECT_EQ(nonZero, 11);
+    for (int i = 10; i <= 20; ++i) {
+        const double v = g.getGrid()[index(g, i - 15 + 7, 7, 7)];
+        if (i == 12) {
+            EXPECT_TRUE(std::isnan(v));  // NaN counts as occupied
+        } else {
+            EXPECT_EQ(v, i);
+        }
+        // Same world position as in the old grid: origin + index * spacing.
+        float x, y, z;
+        g.TRANSFORMTO(i - 8, 7, 7, x, y, z);
+        EXPECT_FLOAT_EQ(x, 1.0f + 0.5f * i);
+        EXPECT_FLOAT_EQ(y, 3.0f);
+        EXPECT_FLOAT_EQ(z, 4.5f);
+    }
+}
+
+TEST(VolumeDXCompact, EmptyGridBecomesOneZeroPointAtIndex499999) {
+    VolumeDX g = makeGrid(4, 4, 4, 1.0f, 0.0f, 0.0f, 0.0f, {});
+    CoutCapture out;
+    g.makeCompact();
+    EXPECT_EQ(out.text(),
+              "Para: \n\tgs: 4 4 4 \tcen: 1.5 1.5 1.5 \tdel: 1 1 1\n"
+              "499999, 499999, 499999 -> 499999,499999, 499999\n"
+              "Para: \n\tgs: 1 1 1 \tcen: 499999 499999 499999 \tdel: 1 1 1\n");
+    EXPECT_EQ(g.size(), 1);
+    EXPECT_EQ(g.getGrid()[0], 0.0);
+}
+
+TEST(VolumeDXCompact, ExtentOneKeepsOnlyTheLowerEnd) {
+    VolumeDX g = makeGrid(8, 3, 3, 1.0f, 0.0f, 0.0f, 0.0f, {});
+    g.getGrid()[index(g, 4, 1, 1)] = 7.0;
+    g.getGrid()[index(g, 5, 1, 1)] = 9.0;
+    CoutCapture out;
+    g.makeCompact();
+    EXPECT_EQ(g.size(), 1);
+    EXPECT_EQ(g.getGrid()[0], 7.0);
+    EXPECT_FLOAT_EQ(g.cen[0], 4.0f);
+    EXPECT_FLOAT_EQ(g.cen[1], 1.0f);
+}
+
+TEST(VolumeDXCompact, RefusesACubeBeyondTheGridSizeLimit) {
+    VolumeDX g = makeGrid(1, 1, 1000000, 1.0f, 0.0f, 0.0f, 0.0f, {});
+    g.getGrid()[0] = 1.0;
+    g.getGrid()[999999] = 1.0;
+    try {
+        g.makeCompact();
+        FAIL() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message,
+                  "Cannot compact the grid: a cube of 1399999 points per side exceeds the grid size limit\n");
+        EXPECT_EQ(e.status, -1);
+    }
+    EXPECT_EQ(g.gs[2], 1000000);
+}
+
+TEST(VolumeDXRealMap, ApbsAccessibilityMapOfFkbp) {
+    ScratchDir dir;
+    const std::string map = dir.file("protein_smol.dx");
+    const std::string command =
+        "gzip -dc '" EXAMPLES_DIR "/fkbp_1d7h_dmso/protein_smol.dx.gz' > '" + map + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    VolumeDX g;
+    g.readDX(map);
+    EXPECT_EQ(g.gs[0], 97);
+    EXPECT_EQ(g.gs[1], 97);
+    EXPECT_EQ(g.gs[2], 97);
+    EXPECT_FLOAT_EQ(g.min[0], -6.002f);
+    EXPECT_FLOAT_EQ(g.min[1], -6.211f);
+    EXPECT_FLOAT_EQ(g.min[2], -3.545f);
+    for (float d : g.del) EXPECT_EQ(d, 0.5f);
+    // The grid is centred on the ligand.
+    EXPECT_FLOAT_EQ(g.cen[0], 17.998f);
+    EXPECT_FLOAT_EQ(g.cen[1], 17.789f);
+    EXPECT_FLOAT_EQ(g.cen[2], 20.455f);
+    int ones = 0, zeros = 0;
+    for (int i = 0; i < g.size(); ++i) {
+        ones += g.getGrid()[i] == 1.0;
+        zeros += g.getGrid()[i] == 0.0;
+    }
+    EXPECT_EQ(ones, 794950);
+    EXPECT_EQ(zeros, 117723);
+}
