@@ -1,0 +1,23 @@
+#include "command_line.h"
+#include "fatal_error.h"
+#include "pipeline.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    try {
+        const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+        if (commandLine.help) {
+            std::cout << helpText(argc > 0 ? argv[0] : "seeddesc");
+            return 0;
+        }
+        std::cout << outputEcho(commandLine.config);
+        return runSeeddesc(commandLine.config);
+    } catch (const FatalError& e) {
+        std::cout.flush();
+        (e.stream == FatalError::Stream::Err ? std::cerr : std::cout) << e.message << std::flush;
+        return e.status;  // -1 reaches the shell as 255
+    }
+}
