@@ -1,0 +1,87 @@
+#include "surf_vec.h"
+
+#include <cstddef>
+#include <utility>
+
+SurfVec::SurfVec() : surfs_(std::make_shared<std::vector<Surf>>()) {}
+
+SurfVec::SurfVec(const SurfVec& other)
+    : GridFrame(other),
+      surfs_(std::make_shared<std::vector<Surf>>(*other.surfs_)),
+      abcIndex_(other.abcIndex_) {}
+
+SurfVec& SurfVec::operator=(const SurfVec& other) {
+    if (this != &other) {
+        GridFrame::operator=(other);
+        surfs_ = std::make_shared<std::vector<Surf>>(*other.surfs_);
+        abcIndex_ = other.abcIndex_;
+    }
+    return *this;
+}
+
+void SurfVec::init() {
+    resetFrame();
+    surfs_ = std::make_shared<std::vector<Surf>>();
+    abcIndex_ = GridIndexTable();
+}
+
+void SurfVec::reserveSurfs(int n) {
+    if (n > 0) surfs_->reserve(static_cast<std::size_t>(n));
+}
+
+int SurfVec::pushSurf(const Surf& s) {
+    surfs_->push_back(s);
+    return size() - 1;
+}
+
+Surf* SurfVec::getSurf(int i) {
+    return const_cast<Surf*>(static_cast<const SurfVec*>(this)->getSurf(i));
+}
+
+const Surf* SurfVec::getSurf(int i) const {
+    if (i < 0 || i >= size()) return nullptr;
+    return &(*surfs_)[static_cast<std::size_t>(i)];
+}
+
+Surf* SurfVec::getSurf(int a, int b, int c) { return getSurf(getSurfIndex(a, b, c)); }
+
+const Surf* SurfVec::getSurf(int a, int b, int c) const { return getSurf(getSurfIndex(a, b, c)); }
+
+int SurfVec::getSurfIndex(int a, int b, int c) const {
+    if (abcIndex_.empty()) mapSurfABC();
+    const int position = abcIndex_.find(gridKey(a, b, c));
+    // A table built before the list was replaced may name a position the
+    // list no longer has.
+    return position < size() ? position : -1;
+}
+
+void SurfVec::mapSurfABC() const {
+    abcIndex_.restart(gridSize());
+    for (int i = 0; i < size(); ++i) {
+        const Surf& s = (*surfs_)[static_cast<std::size_t>(i)];
+        abcIndex_.put(gridKey(s.a, s.b, s.c), i);
+    }
+}
+
+void SurfVec::copySurfs(std::vector<Surf>& out) const { out = *surfs_; }
+
+void SurfVec::setSurfs(std::vector<Surf> list) {
+    surfs_ = std::make_shared<std::vector<Surf>>(std::move(list));
+    mapSurfABC();
+}
+
+VolumeDX SurfVec::getSurfsDX() const { return getSurfsDX(0); }
+
+VolumeDX SurfVec::getSurfsDX(int slot) const {
+    VolumeDX grid = makeEmptyGrid();
+    double* values = grid.getGrid();
+    const long long n = gridSize();
+    const bool occupancy = slot < 1 || slot >= Surf::kSlots;
+    for (const Surf& s : *surfs_) {
+        const long long key = gridKey(s.a, s.b, s.c);
+        // A point off the grid has no cell to mark.
+        if (key < 0 || key >= n) continue;
+        values[key] = occupancy ? 1.0 : s.getPro(slot);
+    }
+    return grid;
+}
