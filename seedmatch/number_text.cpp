@@ -1,0 +1,42 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <climits>
+
+namespace {
+
+std::string_view withoutPlus(std::string_view token) {
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+') {
+        token.remove_prefix(1);
+    }
+    return token;
+}
+
+}  // namespace
+
+bool parseDouble(std::string_view token, double& value) {
+    token = withoutPlus(token);
+    if (token.empty()) return false;
+    const char* end = token.data() + token.size();
+    auto result = std::from_chars(token.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool parseInt(std::string_view token, int& value) {
+    token = withoutPlus(token);
+    if (token.empty()) return false;
+    const char* end = token.data() + token.size();
+    auto result = std::from_chars(token.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool parseWholeCount(std::string_view token, int& value) {
+    double number = 0.0;
+    if (!parseDouble(token, number)) return false;
+    if (!(number >= 0.0 && number <= static_cast<double>(INT_MAX)) || std::floor(number) != number) {
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// One seed of a pocket as the comparison sees it. Its position in the pocket's
+// vector is its position in the seed file, the number by which the distance
+// lists of that file refer to it.
+struct SEED {
+    double x = 0.0, y = 0.0, z = 0.0;  // position in Angstrom
+    // Local invariant blocks by meaning: 0 shape, 1 electrostatic potential,
+    // 2 visibility, 3 hydrogen bonding, 4 hydrophobicity, 5 aromaticity.
+    std::array<std::vector<double>, 6> proInvs;
+    int nHBD = 0;   // local voxels with hydrogen-bond value above 0.5
+    int nHBA = 0;   // local voxels with hydrogen-bond value below -0.5
+    int nAROM = 0;  // local aromatic voxels
+    int nDbtw = 0;  // number of distances the file states
+    // Surface distances in grid steps; entry k belongs to seed k of the same file.
+    std::vector<double> dbtwSeed;
+    // Neighbour-distance histogram: 40 bins derived from dbtwSeed.
+    std::vector<double> neibDis;
+};

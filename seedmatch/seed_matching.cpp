@@ -1,0 +1,167 @@
+#include "seed_matching.h"
+
+#include "seed_distance.h"
+#include "seedmatch_error.h"
+
+#include <cmath>
+#include <deque>
+#include <string>
+
+namespace {
+
+constexpr int kRpdDivisor = 20;
+// Net values start below any reachable value, scores above any acceptable one.
+constexpr double kNoBid = -9999.0;
+constexpr double kScoreCeiling = 999999.0;
+constexpr double kUnscored = -1.0;
+
+// rpd indexes a seed's distances by seed numbers of its own pocket.
+void requireDistanceLists(const std::vector<SEED>& pocket, const char* name) {
+    for (std::size_t i = 0; i < pocket.size(); ++i) {
+        if (pocket[i].dbtwSeed.size() < pocket.size()) {
+            throw SeedmatchError(std::string(name) + " seed " + std::to_string(i) + " has " +
+                                 std::to_string(pocket[i].dbtwSeed.size()) + " distances, fewer than the " +
+                                 std::to_string(pocket.size()) + " seeds of its pocket");
+        }
+    }
+}
+
+// Mean of gap(first row, second row) over every two rows i < j that both
+// carry a score; 4.0 when there are no such two rows.
+template <class Gap>
+double meanRowPairGap(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                      const std::vector<std::vector<double>>& rows, Gap gap) {
+    constexpr double kTooFewRows = 4.0;
+    if (rows.size() < 2) return kTooFewRows;
+    std::vector<MatchedPair> pairs;
+    for (const std::vector<double>& row : rows) pairs.push_back(matchedPair(row, S1, S2));
+    double sum = 0.0;
+    long count = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i][2] == kUnscored) continue;
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (rows[j][2] == kUnscored) continue;
+            sum += gap(pairs[i], pairs[j]);
+            ++count;
+        }
+    }
+    // A mean over nothing would be 0/0: report it like too few rows.
+    return count > 0 ? sum / static_cast<double>(count) : kTooFewRows;
+}
+
+}  // namespace
+
+MatchedPair matchedPair(const std::vector<double>& row, const std::vector<SEED>& S1,
+                        const std::vector<SEED>& S2) {
+    if (row.size() < 3) throw SeedmatchError("A matched row needs an S1 index, an S2 index and a score");
+    MatchedPair pair;
+    pair.r = static_cast<int>(row[0]);
+    pair.t = static_cast<int>(row[1]);
+    if (!(row[0] >= 0.0 && pair.r < static_cast<int>(S1.size()) && row[1] >= 0.0 &&
+          pair.t < static_cast<int>(S2.size()))) {
+        throw SeedmatchError("A matched row names seeds " + std::to_string(row[0]) + " and " +
+                             std::to_string(row[1]) + ", outside pockets of " + std::to_string(S1.size()) +
+                             " and " + std::to_string(S2.size()) + " seeds");
+    }
+    return pair;
+}
+
+void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                                        std::vector<std::vector<double>>& rows, double T, double w1,
+                                        double w2, double w3, double a, double b, double c, double d,
+                                        double e) {
+    requireDistanceLists(S1, "First pocket:");
+    requireDistanceLists(S2, "Second pocket:");
+    const bool bidderIsS1 = S1.size() <= S2.size();
+    const std::vector<SEED>& A = bidderIsS1 ? S1 : S2;
+    const std::vector<SEED>& B = bidderIsS1 ? S2 : S1;
+    const int nA = static_cast<int>(A.size());
+    const int nB = static_cast<int>(B.size());
+    const std::size_t columns = B.size();
+
+    std::vector<double> price(columns, 0.0);
+    std::vector<int> owner(columns, -1);
+    std::vector<double> pairScore(columns, kUnscored);
+    const double epsilon = 1.0 / (nB + 1);
+    std::deque<int> queue;
+    for (int i = 0; i < nA; ++i) queue.push_back(i);
+
+    std::vector<int> bidderZero(A.size()), offerZero(columns);
+    for (int i = 0; i < nA; ++i) bidderZero[static_cast<std::size_t>(i)] = isZero(A[static_cast<std::size_t>(i)]);
+    for (int j = 0; j < nB; ++j) offerZero[static_cast<std::size_t>(j)] = isZero(B[static_cast<std::size_t>(j)]);
+
+    // The descriptor and histogram terms do not depend on the owners: form
+    // (w1 * D + w2 * N) once per pair; only the rpd term changes between bids.
+    std::vector<double> fixedScore(A.size() * columns, 0.0);
+    const int firstPocketSize = static_cast<int>(S1.size());
+    for (std::size_t i = 0; i < A.size(); ++i) {
+        if (bidderZero[i]) continue;
+        for (std::size_t j = 0; j < columns; ++j) {
+            if (offerZero[j]) continue;
+            const double D = bidderIsS1 ? seedDist(A[i], B[j], a, b, c, d, e) : seedDist(B[j], A[i], a, b, c, d, e);
+            const double N = pcal(A[i], B[j], firstPocketSize);
+            fixedScore[i * columns + j] = w1 * D + w2 * N;
+        }
+    }
+
+    const long bidLimit = 30L * nA;
+    long bids = 0;
+    while (!queue.empty() && bids < bidLimit) {
+        ++bids;
+        const int bidder = queue.front();
+        queue.pop_front();
+        const std::size_t ai = static_cast<std::size_t>(bidder);
+        if (bidderZero[ai]) continue;
+
+        double best = kNoBid;
+        double bestScore = kScoreCeiling;
+        int bestJ = -1;
+        for (int j = 0; j < nB; ++j) {
+            const std::size_t bj = static_cast<std::size_t>(j);
+            if (offerZero[bj]) continue;
+            const double score = fixedScore[ai * columns + bj] + w3 * rpd(A, B, bidder, j, owner, kRpdDivisor);
+            const double net = (kScoreCeiling - score) - price[bj];
+            if (net > best) {  // strictly: ties stay with the lower index
+                bestJ = j;
+                best = net;
+                bestScore = score;
+            }
+        }
+        // A bidder without an acceptable offer is dropped for good.
+        if (!(best >= 0.0 && bestScore < T)) continue;
+
+        const std::size_t won = static_cast<std::size_t>(bestJ);
+        pairScore[won] = bestScore;
+        if (owner[won] != -1) queue.push_back(owner[won]);
+        owner[won] = bidder;
+        price[won] += epsilon;
+    }
+
+    for (int k = 0; k < nB; ++k) {
+        const std::size_t bk = static_cast<std::size_t>(k);
+        if (owner[bk] == -1) continue;
+        const int s1Index = bidderIsS1 ? owner[bk] : k;
+        const int s2Index = bidderIsS1 ? k : owner[bk];
+        rows.push_back({static_cast<double>(s1Index), static_cast<double>(s2Index), pairScore[bk]});
+    }
+}
+
+double ComputeAvgRP(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                    const std::vector<std::vector<double>>& rows) {
+    return meanRowPairGap(S1, S2, rows, [&](const MatchedPair& p, const MatchedPair& q) {
+        const double e1 = seedSeparation(S1[static_cast<std::size_t>(p.r)], S1[static_cast<std::size_t>(q.r)]);
+        const double e2 = seedSeparation(S2[static_cast<std::size_t>(p.t)], S2[static_cast<std::size_t>(q.t)]);
+        return std::fabs(e1 - e2);
+    });
+}
+
+double nComputeAvgRP(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                     const std::vector<std::vector<double>>& rows) {
+    requireDistanceLists(S1, "First pocket:");
+    requireDistanceLists(S2, "Second pocket:");
+    return meanRowPairGap(S1, S2, rows, [&](const MatchedPair& p, const MatchedPair& q) {
+        const double s1 = S1[static_cast<std::size_t>(p.r)].dbtwSeed[static_cast<std::size_t>(q.r)];
+        const double s2 = S2[static_cast<std::size_t>(p.t)].dbtwSeed[static_cast<std::size_t>(q.t)];
+        return std::fabs(s1 - s2);
+    });
+}

@@ -1,0 +1,20 @@
+#include "labelled_seed_file.h"
+#include "seedmatch_error.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cout << "Usage: seedconvert LABELLED NUMERIC\n"
+                     "  LABELLED  seed descriptor file as seeddesc writes it\n"
+                     "  NUMERIC   file to write in the numeric form that seedmatch reads\n";
+        return 1;
+    }
+    try {
+        convertLabelledSeedFile(argv[1], argv[2]);
+    } catch (const SeedmatchError& error) {
+        std::cout << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
