@@ -1,0 +1,215 @@
+#include "zernike_moments.h"
+
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "binomial.h"
+#include "factorial.h"
+#include "fatal_error.h"
+
+struct ZernikeMoments::CoefficientTables {
+    explicit CoefficientTables(int maxN);
+
+    int ListIndex(int n, int l, int m) const { return firstList[n][l / 2] + m; }
+    int ListCount() const { return static_cast<int>(listStart.size()) - 1; }
+
+    int order;
+    std::vector<std::vector<double>> cTable;               // [l][m]
+    std::vector<std::vector<std::vector<double>>> qTable;  // [n][l/2][nu]
+    std::vector<std::vector<int>> firstList;               // [n][l/2]: list of (n, l, m = 0)
+    // Every list of terms, one after the other in (n, l, m) order; list t is
+    // gCoeffTable[listStart[t] .. listStart[t + 1]).
+    std::vector<ComplexCoeff> gCoeffTable;
+    std::vector<std::size_t> listStart;
+    // The same terms as the summation reads them: the position of their moment
+    // in the moment table and their conjugated value.
+    std::vector<int> termMoment;
+    std::vector<double> termConjRe;
+    std::vector<double> termConjIm;
+
+private:
+    void ComputeCs();
+    void ComputeQs();
+    void ComputeGCoefficients();
+};
+
+ZernikeMoments::CoefficientTables::CoefficientTables(int maxN) : order(maxN)
+{
+    ComputeCs();
+    ComputeQs();
+    ComputeGCoefficients();
+}
+
+// c(l, m) = sqrt((2l + 1) (l + m)! (l - m)!) / l!, normalising the harmonic polynomials.
+void ZernikeMoments::CoefficientTables::ComputeCs()
+{
+    cTable.resize(order + 1);
+    for (int l = 0; l <= order; ++l) {
+        cTable[l].resize(l + 1);
+        for (int m = 0; m <= l; ++m) {
+            cTable[l][m] = std::sqrt(static_cast<double>(2 * l + 1) * Factorial::Get(l + 1, l + m) /
+                                     Factorial::Get(l - m + 1, l));
+        }
+    }
+}
+
+// Q(n, l, nu): coefficient of |x|^(2 nu) in the radial polynomial of (n, l).
+void ZernikeMoments::CoefficientTables::ComputeQs()
+{
+    qTable.resize(order + 1);
+    for (int n = 0; n <= order; ++n) {
+        qTable[n].resize(n / 2 + 1);
+        for (int l = n % 2; l <= n; l += 2) {
+            const int k = (n - l) / 2;
+            std::vector<double>& row = qTable[n][l / 2];
+            row.resize(k + 1);
+            for (int nu = 0; nu <= k; ++nu) {
+                double numerator = Binomial::Get(2 * (k + l + nu) + 1, 2 * k) *
+                                   (Binomial::Get(k, nu) * Binomial::Get(2 * k, k));
+                if ((k + nu) % 2 != 0) {
+                    numerator = -numerator;
+                }
+                const double denominator = std::pow(2.0, 2 * k) * Binomial::Get(k + l + nu, k);
+                row[nu] = std::sqrt((2 * (2 * k + l) + 3) / 3.0) * (numerator / denominator);
+            }
+        }
+    }
+}
+
+// Expands R(n, l) * e(l, m) into monomials: |x|^(2 nu) by alpha and beta, the
+// harmonic polynomial by u, mu and v. Terms with equal exponents are kept apart,
+// in loop order, because the summation order is part of the result.
+void ZernikeMoments::CoefficientTables::ComputeGCoefficients()
+{
+    firstList.resize(order + 1);
+    listStart.assign(1, 0);
+    for (int n = 0; n <= order; ++n) {
+        firstList[n].resize(n / 2 + 1);
+        for (int l = n % 2; l <= n; l += 2) {
+            const int k = (n - l) / 2;
+            firstList[n][l / 2] = ListCount();
+            for (int m = 0; m <= l; ++m) {
+                const double w0 = cTable[l][m] / std::pow(2.0, m);
+                for (int nu = 0; nu <= k; ++nu) {
+                    const double w1 = qTable[n][l / 2][nu] * w0;
+                    for (int alpha = 0; alpha <= nu; ++alpha) {
+                        const double w2 = Binomial::Get(nu, alpha) * w1;
+                        for (int beta = 0; beta <= nu - alpha; ++beta) {
+                            const double w3 = Binomial::Get(nu - alpha, beta) * w2;
+                            for (int u = 0; u <= m; ++u) {
+                                const double w4 = Binomial::Get(m, u) * w3;
+                                for (int mu = 0; mu <= (l - m) / 2; ++mu) {
+                                    const double w5 = (Binomial::Get(l, mu) * w4) * Binomial::Get(l - mu, m + mu) /
+                                                      std::pow(2.0, 2 * mu);
+                                    for (int v = 0; v <= mu; ++v) {
+                                        double w6 = Binomial::Get(mu, v) * w5;
+                                        if ((m - u + mu) % 2 != 0) {
+                                            w6 = -w6;
+                                        }
+                                        // times i^u
+                                        std::complex<double> value;
+                                        switch (u % 4) {
+                                        case 0: value = {w6, 0.0}; break;
+                                        case 1: value = {0.0, w6}; break;
+                                        case 2: value = {-w6, 0.0}; break;
+                                        default: value = {0.0, -w6}; break;
+                                        }
+                                        const int p = u + 2 * v + 2 * alpha;
+                                        const int q = m - u + 2 * (beta + mu - v);
+                                        const int r = l - m + 2 * (nu - alpha - beta - mu);
+                                        gCoeffTable.push_back({p, q, r, value});
+                                        const std::complex<double> conjugate = std::conj(value);
+                                        termMoment.push_back(ScaledGeometricalMoments::MomentIndex(p, q, r, order));
+                                        termConjRe.push_back(conjugate.real());
+                                        termConjIm.push_back(conjugate.imag());
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                listStart.push_back(gCoeffTable.size());
+            }
+        }
+    }
+}
+
+void ZernikeMoments::Init(int order)
+{
+    if (order < 0 || order > maxOrder) {
+        throw std::invalid_argument("ZernikeMoments: order " + std::to_string(order) + " outside 0 ... " +
+                                    std::to_string(maxOrder));
+    }
+    momentOrder_ = order;
+    tables_ = std::make_shared<const CoefficientTables>(order);
+    zernikeTable_.assign(tables_->ListCount(), {0.0, 0.0});
+}
+
+void ZernikeMoments::Compute()
+{
+    if (momentOrder_ == 0) {
+        throw FatalError("ZernikeMoments<VoxelT,MomentT>::ComputeZernikeMoments (): attempting to"
+                         "                      compute Zernike moments without setting valid geometrical"
+                         "                      moments first. \nExiting...\n",
+                         -1, FatalError::Stream::Err);
+    }
+    if (geoMoments_.GetOrder() != momentOrder_) {
+        throw std::logic_error("ZernikeMoments::Compute: geometric moments of order " +
+                               std::to_string(geoMoments_.GetOrder()) + ", tables of order " +
+                               std::to_string(momentOrder_));
+    }
+    // 3 / (4 pi): Omega is the mean over the unit ball of the grid times the conjugated polynomial.
+    const double ballFactor = 0.75 / 3.14159265358979323846;
+    const CoefficientTables& tables = *tables_;
+    const double* moments = geoMoments_.GetMomentTable();
+    const int* termMoment = tables.termMoment.data();
+    const double* conjRe = tables.termConjRe.data();
+    const double* conjIm = tables.termConjIm.data();
+    const int lists = tables.ListCount();
+    for (int list = 0; list < lists; ++list) {
+        // Real and imaginary parts summed term by term, as a complex sum would.
+        double sumRe = 0.0;
+        double sumIm = 0.0;
+        for (std::size_t t = tables.listStart[list]; t < tables.listStart[list + 1]; ++t) {
+            const double moment = moments[termMoment[t]];
+            sumRe += conjRe[t] * moment;
+            sumIm += conjIm[t] * moment;
+        }
+        zernikeTable_[list] = {sumRe * ballFactor, sumIm * ballFactor};
+    }
+}
+
+void ZernikeMoments::Compute(const ScaledGeometricalMoments& gm)
+{
+    geoMoments_ = gm;
+    Compute();
+}
+
+std::complex<double> ZernikeMoments::GetMoment(int n, int l, int m) const
+{
+    if (m >= 0) {
+        return zernikeTable_[tables_->ListIndex(n, l, m)];
+    }
+    // Omega(n, l, -m) = (-1)^m conj(Omega(n, l, m)) for a real-valued grid.
+    const std::complex<double> conjugate = std::conj(zernikeTable_[tables_->ListIndex(n, l, -m)]);
+    return (m % 2 != 0) ? -conjugate : conjugate;
+}
+
+double ZernikeMoments::GetC(int l, int m) const
+{
+    return tables_->cTable[l][m];
+}
+
+double ZernikeMoments::GetQ(int n, int l, int nu) const
+{
+    return tables_->qTable[n][l / 2][nu];
+}
+
+std::vector<ComplexCoeff> ZernikeMoments::GetCoefficients(int n, int l, int m) const
+{
+    const int list = tables_->ListIndex(n, l, m);
+    return {tables_->gCoeffTable.begin() + static_cast<std::ptrdiff_t>(tables_->listStart[list]),
+            tables_->gCoeffTable.begin() + static_cast<std::ptrdiff_t>(tables_->listStart[list + 1])};
+}
