@@ -31,6 +31,12 @@ Args minimal(const Args& more = {}) {
     return args;
 }
 
+std::vector<bool> switches(const RunConfig& c) {
+    return {c.hasPot,         c.hasPdb,         c.hasPqr,           c.hasLigand,          c.hasXlogp,
+            c.hasSeedDxInput, c.aromaticity,    c.visDescriptors,   c.selByAtom,          c.selClosestLigand,
+            c.ligandSingleCenter, c.pocketSizeInterface, c.writeDx, c.ldx};
+}
+
 std::string joined(const Args& args) {
     std::string text;
     for (const auto& a : args) text += "[" + a + "]";
@@ -117,11 +123,7 @@ TEST(ParseCommandLine, DefaultsOfAMinimalRun) {
     EXPECT_EQ(c.surfAtomDist, 3.5f);
     EXPECT_EQ(c.seedInterval, 5);
     EXPECT_EQ(c.visRadius, 4.8f);
-    for (bool on : {c.hasPot, c.hasPdb, c.hasPqr, c.hasLigand, c.hasXlogp, c.hasSeedDxInput, c.aromaticity,
-                    c.visDescriptors, c.selByAtom, c.selClosestLigand, c.ligandSingleCenter,
-                    c.pocketSizeInterface, c.writeDx, c.ldx}) {
-        EXPECT_FALSE(on);
-    }
+    EXPECT_EQ(switches(c), std::vector<bool>(14, false));
 }
 
 TEST(ParseCommandLine, StoresEveryOptionAndTakesValuesThatLookLikeOptions) {
@@ -144,11 +146,7 @@ TEST(ParseCommandLine, StoresEveryOptionAndTakesValuesThatLookLikeOptions) {
     EXPECT_EQ(c.zernikeOrder, 20);
     EXPECT_EQ(c.surfAtomDist, 2.25f);
     EXPECT_EQ(c.seedInterval, 3);
-    for (bool on : {c.hasPot, c.hasPdb, c.hasPqr, c.hasLigand, c.hasXlogp, c.hasSeedDxInput, c.aromaticity,
-                    c.visDescriptors, c.selByAtom, c.selClosestLigand, c.ligandSingleCenter,
-                    c.pocketSizeInterface, c.writeDx, c.ldx}) {
-        EXPECT_TRUE(on);
-    }
+    EXPECT_EQ(switches(c), std::vector<bool>(14, true));
 }
 
 TEST(ParseCommandLine, RepeatedOptionsKeepTheLastValueAndSwitchesStaySet) {
