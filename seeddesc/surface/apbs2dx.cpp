@@ -24,6 +24,16 @@ const double* requireValues(const VolumeDX& grid, const std::string& what) {
     return grid.getGrid();
 }
 
+// rule(value) at every point of `source`, as a new array.
+template <class Rule>
+std::shared_ptr<double[]> maskOf(const VolumeDX& source, const std::string& what, Rule rule) {
+    const int n = source.size();
+    const double* values = requireValues(source, what);
+    auto mask = makeGridValues(n);
+    for (int p = 0; p < n; ++p) mask[p] = rule(values[p]);
+    return mask;
+}
+
 }  // namespace
 
 void Apbs2DX::readacc(const std::string& path) {
@@ -33,11 +43,7 @@ void Apbs2DX::readacc(const std::string& path) {
 
 void Apbs2DX::readaccLig(const std::string& path) {
     readacc(path);
-    const int n = accDX.size();
-    const double* map = requireValues(accDX, "accessibility map " + path);
-    auto mask = makeGridValues(n);
-    for (int p = 0; p < n; ++p) mask[p] = map[p] == 1.0 ? 0.0 : 1.0;
-    accDX.setGrid(std::move(mask));
+    accDX.setGrid(maskOf(accDX, "accessibility map " + path, [](double v) { return v == 1.0 ? 0.0 : 1.0; }));
 }
 
 void Apbs2DX::readpot(const std::string& path) {
@@ -47,16 +53,12 @@ void Apbs2DX::readpot(const std::string& path) {
 
 void Apbs2DX::readpotLig(const std::string& path) {
     readpot(path);
-    const int n = potDX.size();
-    const double* map = requireValues(potDX, "potential map " + path);
-    auto mask = makeGridValues(n);
-    for (int p = 0; p < n; ++p) {
+    potDX.setGrid(maskOf(potDX, "potential map " + path, [](double v) {
         // Negated and rounded to float first: -0.0001 thus lands just below
         // the threshold and gives 0.
-        const double s = static_cast<float>(-map[p]);
-        mask[p] = s > 0.0001 ? 1.0 : (s < -0.0001 ? -1.0 : 0.0);
-    }
-    potDX.setGrid(std::move(mask));
+        const double s = static_cast<float>(-v);
+        return s > 0.0001 ? 1.0 : (s < -0.0001 ? -1.0 : 0.0);
+    }));
 }
 
 void Apbs2DX::calSurf(int margin) {
@@ -155,12 +157,9 @@ void Apbs2DX::calSurfPot() {
 }
 
 void Apbs2DX::calSurfFilled() {
-    const int n = seedDX.size();
-    const double* mask = requireValues(accDX, "accessibility map " + accPath_);
-    if (accDX.size() != n) throw FatalError("calSurfFilled needs the surface of calSurf first\n", -1);
-    auto filled = makeGridValues(n);
-    for (int p = 0; p < n; ++p) filled[p] = mask[p] == 0.0 ? 1.0 : 0.0;
-    filledDX = gridLike(seedDX, filled);
+    if (accDX.size() != seedDX.size()) throw FatalError("calSurfFilled needs the surface of calSurf first\n", -1);
+    filledDX = gridLike(seedDX, maskOf(accDX, "accessibility map " + accPath_,
+                                       [](double interior) { return interior == 0.0 ? 1.0 : 0.0; }));
 }
 
 void Apbs2DX::clear() {

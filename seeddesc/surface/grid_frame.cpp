@@ -2,6 +2,7 @@
 
 #include "fatal_error.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -32,19 +33,12 @@ void GridFrame::getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& 
 }
 
 void GridFrame::TRANSFORMTO(int a, int b, int c, float& x, float& y, float& z) const {
-    const int idx[3] = {a, b, c};
-    float out[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        // Index and count go through float; the arithmetic is double on the
-        // float fields.
-        const double half = (static_cast<double>(static_cast<float>(gs[axis])) - 1.0) / 2.0;
-        out[axis] = static_cast<float>(static_cast<double>(cen[axis]) +
-                                       (static_cast<double>(static_cast<float>(idx[axis])) - half) *
-                                           static_cast<double>(del[axis]));
-    }
-    x = out[0];
-    y = out[1];
-    z = out[2];
+    // The grid's own transform reads only counts, spacing and centre.
+    VolumeDX grid;
+    std::copy(gs, gs + 3, grid.gs);
+    std::copy(del, del + 3, grid.del);
+    std::copy(cen, cen + 3, grid.cen);
+    grid.TRANSFORMTO(a, b, c, x, y, z);
 }
 
 void GridFrame::TRANSFORMFROM(float x, float y, float z, float& a, float& b, float& c) const {

@@ -14,8 +14,8 @@ struct GridFrame {
     void getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& dz, float& cx, float& cy,
                  float& cz) const;
 
-    // World position of grid point (a, b, c); the same arithmetic as
-    // VolumeDX::TRANSFORMTO, so both give identical floats.
+    // World position of grid point (a, b, c), by VolumeDX::TRANSFORMTO, so
+    // that both give identical floats.
     void TRANSFORMTO(int a, int b, int c, float& x, float& y, float& z) const;
     // Fractional grid position of a world position, not rounded.
     void TRANSFORMFROM(float x, float y, float z, float& a, float& b, float& c) const;
