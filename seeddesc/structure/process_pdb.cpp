@@ -1,0 +1,272 @@
+#include "process_pdb.h"
+
+#include "atom_line_fields.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+void readPDBColumns(const std::string& line, ATOMStruct& rec) {
+    rec.recName = columnToken(line, 1, 6);
+    rec.serial = columnInt(line, 7, 11);
+    rec.atmName = columnToken(line, 13, 16);
+    rec.resName = columnToken(line, 18, 20);
+    rec.chainID = columnChar(line, 22);
+    rec.resSeq = columnInt(line, 23, 26);
+    rec.iCode = columnChar(line, 27);
+    rec.x = static_cast<float>(columnReal(line, 31, 38));
+    rec.y = static_cast<float>(columnReal(line, 39, 46));
+    rec.z = static_cast<float>(columnReal(line, 47, 54));
+}
+
+// Records kept by one fixed-column read: their box and coordinate sums.
+struct KeptBox {
+    // Starts inverted at +-3600 Angstrom, so a record beyond that keeps the
+    // bound on its side.
+    float min[3] = {3600.0f, 3600.0f, 3600.0f};
+    float max[3] = {-3600.0f, -3600.0f, -3600.0f};
+    float sum[3] = {0.0f, 0.0f, 0.0f};  // summed in float like the coordinates
+    int count = 0;
+
+    void add(const ATOMStruct& rec) {
+        const float p[3] = {rec.x, rec.y, rec.z};
+        for (int a = 0; a < 3; ++a) {
+            sum[a] += p[a];
+            if (p[a] > max[a]) max[a] = p[a];
+            if (p[a] < min[a]) min[a] = p[a];
+        }
+        ++count;
+    }
+};
+
+float distance(float ax, float ay, float az, float bx, float by, float bz) {
+    const float dx = ax - bx;
+    const float dy = ay - by;
+    const float dz = az - bz;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+int ProcessPDB::ReadPDB(const std::string& path) {
+    return readFixedColumns(path, "Cannot find ", Columns::PDB);
+}
+
+int ProcessPDB::ReadPQR_detail(const std::string& path) {
+    return readFixedColumns(path, "Cannot find PQR file: ", Columns::PQR);
+}
+
+int ProcessPDB::readFixedColumns(const std::string& path, const char* cannotOpen,
+                                 Columns layout) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cout << cannotOpen << path << "\n";
+        return -1;
+    }
+    // Decided once: records of a kind already present (more than one) are
+    // updated in place when a new record lands on their position.
+    const bool mergeATOM = atoms.size() > 1;
+    const bool mergeHETATM = hetatms.size() > 1;
+    KeptBox box;
+    int models = 0;
+    std::string line;
+    ATOMStruct rec;
+    while (std::getline(in, line)) {
+        const std::string name = columnToken(line, 1, 6);
+        if (name.empty()) continue;
+        if (name == "MODEL") {
+            if (models > 0) break;
+            models = 1;
+            continue;
+        }
+        if (name == "TER") {
+            // A single-atom residue right before TER is a terminal cap to drop.
+            const size_t n = atoms.size();
+            if (n >= 4 && atoms[n - 1].resSeq != atoms[n - 2].resSeq) {
+                atomTable.erase(atoms[n - 1].serial);
+                residueTable.erase(atoms[n - 1].resSeq);
+                atoms.pop_back();
+            }
+            continue;
+        }
+        const bool isATOM = name == "ATOM";
+        if (!isATOM && name != "HETATM") continue;
+
+        rec.init();
+        rec.altLoc = columnChar(line, 17);
+        if (rec.altLoc != ' ' && rec.altLoc != 'A') continue;
+        readPDBColumns(line, rec);
+        if (layout == Columns::PDB) {
+            rec.occupancy = static_cast<float>(columnReal(line, 55, 60));
+            rec.tempFactor = static_cast<float>(columnReal(line, 61, 66));
+            rec.extra = columnToken(line, 68, 70);
+            rec.element = columnToken(line, 77, 78);
+            rec.chargeText = columnToken(line, 79, 80);
+        } else {
+            rec.charge = static_cast<float>(columnReal(line, 55, 62));
+            rec.radius = static_cast<float>(columnReal(line, 63, 69));
+        }
+        box.add(rec);
+
+        std::vector<ATOMStruct>& list = isATOM ? atoms : hetatms;
+        const bool merge = isATOM ? mergeATOM : mergeHETATM;
+        const int k = merge ? searchXYZ(rec.x, rec.y, rec.z, list) : -1;
+        if (k != -1) {
+            list[static_cast<size_t>(k)].copyATOMFrom(rec);
+            continue;
+        }
+        list.push_back(rec);
+        if (isATOM) {
+            atomTable[rec.serial] = rec;
+            residueTable[rec.resSeq] = rec;
+        }
+    }
+    if (box.count > 0) {
+        for (int a = 0; a < 3; ++a) {
+            minXYZ[a] = box.min[a];
+            maxXYZ[a] = box.max[a];
+            cog[a] = box.sum[a] / static_cast<float>(box.count);
+        }
+    }
+    return 1;
+}
+
+int ProcessPDB::ReadPQR(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cout << "Cannot open " << path << "\n";
+        return -1;
+    }
+    const bool mergeATOM = atoms.size() > 1;
+    const bool mergeHETATM = hetatms.size() > 1;
+    std::string line;
+    ATOMStruct rec;
+    while (std::getline(in, line)) {
+        // "ATOM" and "HETATM" lines by their first and fourth characters.
+        if (line.size() < 4) continue;
+        const bool atomLike = line[0] == 'A' && line[3] == 'M';
+        const bool hetatmLike = line[0] == 'H' && line[3] == 'A';
+        if (!atomLike && !hetatmLike) continue;
+
+        rec.init();
+        ItemScanner items(line);
+        // No chain column in this format: a chain letter stops the scan, and
+        // the items after it keep their empty values.
+        static_cast<void>(items.readWord(rec.recName) && items.readInt(rec.serial) &&
+                          items.readWord(rec.atmName) && items.readWord(rec.resName) &&
+                          items.readInt(rec.resSeq) && items.readReal(rec.x) &&
+                          items.readReal(rec.y) && items.readReal(rec.z) &&
+                          items.readReal(rec.charge) && items.readReal(rec.radius));
+
+        std::vector<ATOMStruct>* mergeInto = nullptr;
+        if (rec.recName == "ATOM") {
+            if (!mergeATOM) {
+                atoms.push_back(rec);
+                continue;
+            }
+            mergeInto = &atoms;
+        } else if (rec.recName == "HETATM" && mergeHETATM) {
+            mergeInto = &hetatms;
+        } else {
+            hetatms.push_back(rec);
+            continue;
+        }
+        const int k = searchXYZ(rec.x, rec.y, rec.z, *mergeInto);
+        if (k != -1) {
+            ATOMStruct& target = (*mergeInto)[static_cast<size_t>(k)];
+            target.charge = rec.charge;
+            target.radius = rec.radius;
+        }
+    }
+    return 0;
+}
+
+int ProcessPDB::searchXYZ(float x, float y, float z, const std::vector<ATOMStruct>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ATOMStruct& rec = list[i];
+        // Differences in float, compared against the double tolerance.
+        if (std::fabs(rec.x - x) < 0.0001 && std::fabs(rec.y - y) < 0.0001 &&
+            std::fabs(rec.z - z) < 0.0001)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ProcessPDB::getMin(float& x, float& y, float& z) const {
+    x = minXYZ[0];
+    y = minXYZ[1];
+    z = minXYZ[2];
+}
+
+void ProcessPDB::getMax(float& x, float& y, float& z) const {
+    x = maxXYZ[0];
+    y = maxXYZ[1];
+    z = maxXYZ[2];
+}
+
+void ProcessPDB::getCOG(float& x, float& y, float& z) const {
+    x = cog[0];
+    y = cog[1];
+    z = cog[2];
+}
+
+int ProcessPDB::getMinCenMax(std::vector<float>& vx, std::vector<float>& vy,
+                             std::vector<float>& vz) const {
+    if (atoms.size() < 5 && hetatms.size() < 5) {
+        std::cout << "atm size under 5\n";
+        return 0;
+    }
+    // A farthest pair needs two records; with a lone ATOM record the
+    // HETATM list, which then holds at least five, is used instead.
+    const std::vector<ATOMStruct>& list = atoms.size() >= 2 ? atoms : hetatms;
+    const size_t n = list.size();
+
+    size_t first = 0;
+    size_t second = 1;
+    float farthest = -1.0f;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const float d = distance(list[i].x, list[i].y, list[i].z, list[j].x, list[j].y,
+                                     list[j].z);
+            if (d > farthest) {
+                farthest = d;
+                first = i;
+                second = j;
+            }
+        }
+    }
+
+    size_t central = 0;
+    float nearest = 9999.0f;
+    for (size_t k = 0; k < n; ++k) {
+        const float d = distance(cog[0], cog[1], cog[2], list[k].x, list[k].y, list[k].z);
+        if (d < nearest) {
+            nearest = d;
+            central = k;
+        }
+    }
+
+    const ATOMStruct& a = list[first];
+    const ATOMStruct& b = list[second];
+    const ATOMStruct& c = list[central];
+    vx.push_back(a.x);
+    vx.push_back(b.x);
+    vy.push_back(a.y);
+    vy.push_back(b.y);
+    vz.push_back(a.z);
+    vz.push_back(b.z);
+    a.ATOMprint();
+    b.ATOMprint();
+    vx.push_back(c.x);
+    vy.push_back(c.y);
+    vz.push_back(c.z);
+    c.ATOMprint();
+    return static_cast<int>(vx.size());
+}
+
+void ProcessPDB::printPDB() const {
+    for (const ATOMStruct& rec : atoms) rec.ATOMprint();
+    for (const ATOMStruct& rec : hetatms) rec.ATOMprint();
+}

@@ -1,0 +1,122 @@
+#include "process_pdb.h"
+#include "structure_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two atoms as a MOL2 read leaves them: positions, no record name.
+ProcessPDB moleculeWithTwoAtoms() {
+    ProcessPDB s;
+    for (int i = 0; i < 2; ++i) {
+        ATOMStruct a;
+        a.init();
+        a.serial = i + 1;
+        a.x = 21.421f + static_cast<float>(i);
+        a.y = 3.562f;
+        a.z = 16.781f;
+        a.hybrid = 3;
+        s.atoms.push_back(a);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(ReadPQR, MergesIntoExistingAtomsByPosition) {
+    const std::string text =
+        "REMARK   blank-separated PQR\n"
+        "ATOM      2  CA  GLY     1      22.421   3.562  16.781  -0.010   1.908\n"
+        "ATOM      3  C   GLY     1      30.000   0.000   0.000   0.616   1.908\n"
+        "ATOM      1  N   GLY     1      21.42105 3.56195 16.781  0.294   1.824\n"
+        "TER\n"
+        "HETATM    4  O   HOH     2       9.000   9.000   9.000  -0.834   1.768\n"
+        "END\n";
+    TempFile pqr(text, ".pqr");
+    ProcessPDB s = moleculeWithTwoAtoms();
+    EXPECT_EQ(s.ReadPQR(pqr.path()), 0);
+
+    ASSERT_EQ(s.ATOMsize(), 2);
+    EXPECT_FLOAT_EQ(s.atoms[0].charge, 0.294f);
+    EXPECT_FLOAT_EQ(s.atoms[0].radius, 1.824f);
+    EXPECT_FLOAT_EQ(s.atoms[1].charge, -0.010f);
+    EXPECT_FLOAT_EQ(s.atoms[1].radius, 1.908f);
+    // Only charge and radius are taken over.
+    EXPECT_EQ(s.atoms[0].recName, "");
+    EXPECT_EQ(s.atoms[0].atmName, "");
+    EXPECT_EQ(s.atoms[0].hybrid, 3);
+
+    ASSERT_EQ(s.HETATMsize(), 1);
+    const ATOMStruct& water = s.hetatms[0];
+    EXPECT_EQ(water.recName, "HETATM");
+    EXPECT_EQ(water.serial, 4);
+    EXPECT_EQ(water.atmName, "O");
+    EXPECT_EQ(water.resName, "HOH");
+    EXPECT_EQ(water.resSeq, 2);
+    EXPECT_FLOAT_EQ(water.z, 9.0f);
+    EXPECT_FLOAT_EQ(water.charge, -0.834f);
+    EXPECT_FLOAT_EQ(water.radius, 1.768f);
+    EXPECT_TRUE(s.atomTable.empty());
+    EXPECT_TRUE(s.residueTable.empty());
+}
+
+TEST(ReadPQR, FreshStructureAppendsEveryRecord) {
+    const std::string text =
+        "ATOM      1  N   GLY     1      21.421   3.562  16.781   0.294   1.824\n"
+        "ANISOU    1  N   GLY     1      21.421   3.562  16.781   0.294   1.824\n"
+        "ATOM      2  N   GLY     1      21.421   3.562  16.781   0.111   1.000\n"
+        "ATOM      3  CA  GLY A   1      22.848   3.896  16.606  -0.010   1.908\n";
+    TempFile pqr(text, ".pqr");
+    ProcessPDB s;
+    ASSERT_EQ(s.ReadPQR(pqr.path()), 0);
+    // The structure held no atoms when the read began: duplicates stay.
+    ASSERT_EQ(s.ATOMsize(), 3);
+    EXPECT_FLOAT_EQ(s.atoms[1].charge, 0.111f);
+    // A chain column stops the scan at the chain letter.
+    const ATOMStruct& chained = s.atoms[2];
+    EXPECT_EQ(chained.serial, 3);
+    EXPECT_EQ(chained.resName, "GLY");
+    EXPECT_EQ(chained.resSeq, 0);
+    EXPECT_EQ(chained.x, 0.0f);
+    EXPECT_EQ(chained.charge, 0.0f);
+    EXPECT_EQ(chained.radius, 0.0f);
+}
+
+TEST(ReadPQR, HetatmRecordsMergeWhenMoreThanOneIsPresent) {
+    ProcessPDB s;
+    for (int i = 0; i < 2; ++i) {
+        ATOMStruct h;
+        h.init();
+        h.x = static_cast<float>(i);
+        s.hetatms.push_back(h);
+    }
+    const std::string text =
+        "HETATM    1  O   HOH     1       1.000   0.000   0.000  -0.834   1.768\n"
+        "HETATM    2  O   HOH     2       5.000   0.000   0.000  -0.834   1.768\n";
+    TempFile pqr(text, ".pqr");
+    ASSERT_EQ(s.ReadPQR(pqr.path()), 0);
+    ASSERT_EQ(s.HETATMsize(), 2);
+    EXPECT_FLOAT_EQ(s.hetatms[1].charge, -0.834f);
+    EXPECT_EQ(s.hetatms[0].charge, 0.0f);
+}
+
+TEST(ReadPQR, LongLinesDoNotEndTheRead) {
+    const std::string text =
+        "ATOM      1  N   GLY     1      21.421   3.562  16.781   0.294   1.824" +
+        std::string(120, ' ') + "trailing note\n" +
+        "ATOM      2  CA  GLY     1      22.848   3.896  16.606  -0.010   1.908\n";
+    TempFile pqr(text, ".pqr");
+    ProcessPDB s;
+    ASSERT_EQ(s.ReadPQR(pqr.path()), 0);
+    ASSERT_EQ(s.ATOMsize(), 2);
+    EXPECT_FLOAT_EQ(s.atoms[0].radius, 1.824f);
+    EXPECT_FLOAT_EQ(s.atoms[1].radius, 1.908f);
+}
+
+TEST(ReadPQR, CannotOpenReportsAndLeavesTheStructure) {
+    ProcessPDB s = moleculeWithTwoAtoms();
+    CoutCapture out;
+    EXPECT_EQ(s.ReadPQR("/nonexistent/protein.pqr"), -1);
+    EXPECT_EQ(out.text(), "Cannot open /nonexistent/protein.pqr\n");
+    EXPECT_EQ(s.atoms[0].charge, 0.0f);
+}
