@@ -6,8 +6,8 @@
 
 void ZernikeDescriptor::Init(int order)
 {
-    descOrder_ = order;
     zernike_.Init(order);
+    descOrder_ = order;
 }
 
 void ZernikeDescriptor::ComputeLocal(double* grid, int D)

@@ -83,6 +83,25 @@ void ZernikeMoments::CoefficientTables::ComputeQs()
 // in loop order, because the summation order is part of the result.
 void ZernikeMoments::CoefficientTables::ComputeGCoefficients()
 {
+    // The lists hold 65780 terms at order 15 and grow as the seventh power of
+    // the order: reserve them once instead of letting them grow step by step.
+    std::size_t termCount = 0;
+    for (int n = 0; n <= order; ++n) {
+        for (int l = n % 2; l <= n; l += 2) {
+            for (int m = 0; m <= l; ++m) {
+                const std::size_t muCount = (l - m) / 2 + 1;
+                const std::size_t harmonicTerms = static_cast<std::size_t>(m + 1) * muCount * (muCount + 1) / 2;
+                for (int nu = 0; nu <= (n - l) / 2; ++nu) {
+                    termCount += static_cast<std::size_t>(nu + 1) * (nu + 2) / 2 * harmonicTerms;
+                }
+            }
+        }
+    }
+    gCoeffTable.reserve(termCount);
+    termMoment.reserve(termCount);
+    termConjRe.reserve(termCount);
+    termConjIm.reserve(termCount);
+
     firstList.resize(order + 1);
     listStart.assign(1, 0);
     for (int n = 0; n <= order; ++n) {

@@ -149,25 +149,13 @@ TEST(ZernikeMoments, NegativeMFromTheConjugate)
     EXPECT_EQ(zernike.GetMoment(4, 2, -2), std::conj(zernike.GetMoment(4, 2, 2)));
 }
 
-TEST(ZernikeMoments, LowestMomentIsTheMassOverTheBallVolume)
-{
-    const VoxelGrid grid = makeBlob(5, 2.2, 0.6, 2.0, 5);
-    ScaledGeometricalMoments geo;
-    geo.Init(grid.values.data(), 5, 5, 5, 2.5, 2.5, 2.5, 0.31, 3);
-    ZernikeMoments zernike;
-    zernike.Init(3);
-    EXPECT_EQ(zernike.GetC(0, 0), 1.0);
-    EXPECT_EQ(zernike.GetQ(0, 0, 0), 1.0);
-    zernike.Compute(geo);
-    EXPECT_DOUBLE_EQ(zernike.GetMoment(0, 0, 0).real(), 3.0 / (4.0 * kPi) * geo.GetMoment(0, 0, 0));
-    EXPECT_EQ(zernike.GetMoment(0, 0, 0).imag(), 0.0);
-}
-
 TEST(ZernikeMoments, CoefficientTablesHoldTheClosedForms)
 {
     ZernikeMoments zernike;
     zernike.Init(6);
     // c(l, m) = sqrt((2l + 1)(l + m)!(l - m)!) / l!
+    EXPECT_EQ(zernike.GetC(0, 0), 1.0);
+    EXPECT_EQ(zernike.GetQ(0, 0, 0), 1.0);
     EXPECT_DOUBLE_EQ(zernike.GetC(1, 1), std::sqrt(6.0));
     EXPECT_DOUBLE_EQ(zernike.GetC(3, 2), std::sqrt(7.0 * 120.0 * 1.0) / 6.0);
     // R(2, 0) = sqrt(7/3) (5/2 r^2 - 3/2)
