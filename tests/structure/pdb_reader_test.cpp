@@ -3,29 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-namespace {
-
-// A PDB record in the usual layout (atom name from column 13, element and
-// charge columns left out).
-std::string pdbAtom(const char* recName, int serial, const char* atom, char altLoc,
-                    const char* resName, char chain, int resSeq, double x, double y, double z) {
-    char line[100];
-    std::snprintf(line, sizeof line, "%-6s%5d %-4s%c%3s %c%4d    %8.3f%8.3f%8.3f  1.00  0.00\n",
-                  recName, serial, atom, altLoc, resName, chain, resSeq, x, y, z);
-    return line;
-}
-
-ProcessPDB readPdbText(const std::string& text) {
-    TempFile file(text, ".pdb");
-    ProcessPDB structure;
-    EXPECT_EQ(structure.ReadPDB(file.path()), 1);
-    return structure;
-}
-
-}  // namespace
-
 TEST(ReadPDB, TakesEveryFieldFromItsColumns) {
     const std::string full =
         "HETATM   42  OXTALIG Z-123i    -12.500   3.2501234.125  0.75 99.50 ext      Fe2+\n";

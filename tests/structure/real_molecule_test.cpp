@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
-const std::string dataDir = std::string(SHARED_DATA_DIR) + "/fkbp_1d7h_dmso";
+// The repository's copy of the FKBP12 / DMSO example inputs.
+const std::string dataDir = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso";
 
 }  // namespace
 
@@ -15,9 +14,6 @@ const std::string dataDir = std::string(SHARED_DATA_DIR) + "/fkbp_1d7h_dmso";
 TEST(RealMolecule, EveryMol2AtomTakesChargeAndRadiusFromThePqr) {
     const std::string mol2 = dataDir + "/protein.mol2";
     const std::string pqr = dataDir + "/protein.pqr";
-    if (!std::filesystem::exists(mol2) || !std::filesystem::exists(pqr))
-        GTEST_SKIP() << "example data not found under " << dataDir;
-
     ProcessPDB molecule;
     std::string messages;
     {

@@ -1,51 +1,45 @@
 #pragma once
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include "grid/cout_capture.h"
+#include "grid/scratch_dir.h"
+#include "process_pdb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <string>
 
-#include <unistd.h>
-
-// A file with the given text, removed again when the test is done.
+// One input file with the given text, removed again when the test is done.
 class TempFile {
 public:
-    explicit TempFile(const std::string& text, const std::string& suffix = ".txt") {
-        static std::atomic<int> counter{0};
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("structure_test_" + std::to_string(::getpid()) + "_" +
-                  std::to_string(counter++) + suffix))
-                    .string();
-        std::ofstream out(path_, std::ios::binary);
-        out << text;
-    }
-    ~TempFile() { std::filesystem::remove(path_); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+    explicit TempFile(const std::string& text, const std::string& suffix = ".txt")
+        : path_(dir_.write("input" + suffix, text)) {}
 
     const std::string& path() const { return path_; }
 
 private:
+    ScratchDir dir_;
     std::string path_;
-};
-
-// Everything written to std::cout while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old_); }
-    CoutCapture(const CoutCapture&) = delete;
-    CoutCapture& operator=(const CoutCapture&) = delete;
-
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* old_;
 };
 
 inline std::string structureFixture(const std::string& name) {
     return std::string(TEST_DATA_DIR) + "/structure/" + name;
+}
+
+// A PDB record in the usual layout (atom name from column 13, element and
+// charge columns left out).
+inline std::string pdbAtom(const char* recName, int serial, const char* atom, char altLoc,
+                           const char* resName, char chain, int resSeq, double x, double y,
+                           double z) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%-6s%5d %-4s%c%3s %c%4d    %8.3f%8.3f%8.3f  1.00  0.00\n",
+                  recName, serial, atom, altLoc, resName, chain, resSeq, x, y, z);
+    return line;
+}
+
+inline ProcessPDB readPdbText(const std::string& text) {
+    TempFile file(text, ".pdb");
+    ProcessPDB structure;
+    EXPECT_EQ(structure.ReadPDB(file.path()), 1);
+    return structure;
 }

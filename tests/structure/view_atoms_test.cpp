@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace {
 
 struct Point {
@@ -14,26 +12,14 @@ struct Point {
 std::string records(const char* recName, int firstSerial, const std::vector<Point>& points) {
     std::string text;
     int serial = firstSerial;
-    for (const Point& p : points) {
-        char line[100];
-        std::snprintf(line, sizeof line, "%-6s%5d  C   LIG A   1    %8.3f%8.3f%8.3f\n", recName,
-                      serial++, p.x, p.y, p.z);
-        text += line;
-    }
+    for (const Point& p : points) text += pdbAtom(recName, serial++, " C", ' ', "LIG", 'A', 1, p.x, p.y, p.z);
     return text;
-}
-
-ProcessPDB readText(const std::string& text) {
-    TempFile file(text, ".pdb");
-    ProcessPDB s;
-    EXPECT_EQ(s.ReadPDB(file.path()), 1);
-    return s;
 }
 
 }  // namespace
 
 TEST(GetMinCenMax, FewerThanFiveOfEachKindGivesNothing) {
-    ProcessPDB s = readText(records("ATOM", 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}) +
+    ProcessPDB s = readPdbText(records("ATOM", 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}) +
                             records("HETATM", 5, {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}}));
     std::vector<float> vx{7.0f}, vy{8.0f}, vz{9.0f};
     CoutCapture out;
@@ -47,7 +33,7 @@ TEST(GetMinCenMax, FewerThanFiveOfEachKindGivesNothing) {
 TEST(GetMinCenMax, FarthestPairThenAtomNearestTheCentre) {
     // Farthest pair: serials 3 and 6 (12 A); centre (2.333, 0.583, 0) is
     // nearest to serial 2.
-    ProcessPDB s = readText(
+    ProcessPDB s = readPdbText(
         records("ATOM", 1, {{0, 0, 0}, {1, 0, 0}, {10, 0, 0}, {0, 3, 0}, {5, 0.5, 0}, {-2, 0, 0}}));
     std::vector<float> vx, vy, vz;
     CoutCapture out;
@@ -59,7 +45,7 @@ TEST(GetMinCenMax, FarthestPairThenAtomNearestTheCentre) {
 }
 
 TEST(GetMinCenMax, AppendsToFilledVectorsAndCountsAllEntries) {
-    ProcessPDB s = readText(records("ATOM", 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {9, 0, 0}}));
+    ProcessPDB s = readPdbText(records("ATOM", 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {9, 0, 0}}));
     std::vector<float> vx{-1.0f, -2.0f}, vy{-1.0f, -2.0f}, vz{-1.0f, -2.0f};
     CoutCapture out;
     EXPECT_EQ(s.getMinCenMax(vx, vy, vz), 5);
@@ -82,7 +68,7 @@ TEST(GetMinCenMax, WorkingListChoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProcessPDB s = readText(records("ATOM", 100, c.atoms) + records("HETATM", 1, square));
+        ProcessPDB s = readPdbText(records("ATOM", 100, c.atoms) + records("HETATM", 1, square));
         std::vector<float> vx, vy, vz;
         CoutCapture out;
         ASSERT_EQ(s.getMinCenMax(vx, vy, vz), 3);
