@@ -1,0 +1,205 @@
+#include "visibility.h"
+
+#include "fatal_error.h"
+#include "grid_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Offset = std::array<int, 3>;
+
+bool sameGrid(const VolumeDX& mask, const SeedVec& seeds) {
+    int m[3], s[3];
+    float md[6], sd[6];
+    mask.getPara(m[0], m[1], m[2], md[0], md[1], md[2], md[3], md[4], md[5]);
+    seeds.getPara(s[0], s[1], s[2], sd[0], sd[1], sd[2], sd[3], sd[4], sd[5]);
+    return std::equal(m, m + 3, s) && std::equal(md, md + 6, sd);
+}
+
+// Point counts of the shell's box per axis from the radius, made odd and at
+// least 7, with the messages that say so.
+std::array<int, 3> shellCounts(const VolumeDX& mask, float radiusA) {
+    std::array<int, 3> n;
+    for (int axis = 0; axis < 3; ++axis) {
+        n[axis] = roundedSteps(static_cast<double>(radiusA) * (1.0 / static_cast<double>(mask.del[axis])));
+    }
+    if (n[0] <= 6 || n[1] <= 6 || n[2] <= 6) {
+        std::cout << "radius too small readjusting radius from " << radiusA << " to "
+                  << static_cast<double>(mask.del[0]) * 6.0 << "\n";
+        n = {7, 7, 7};
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        if (n[axis] % 2 != 0) continue;
+        n[axis] += 1;
+        std::cout << "readjusting radius from " << radiusA << " to "
+                  << static_cast<float>(n[axis]) * mask.del[axis] << "\n";
+    }
+    return n;
+}
+
+// The offsets of the shell: hA - 1 < |offset| <= hA, with the x half-width hA
+// on every axis. The loops run from -h up to n - 1 per axis; beyond hA no
+// offset can be in the shell. The radius is compared squared, in integers:
+// the square root of a whole number is correctly rounded, so the comparison
+// with the whole numbers hA - 1 and hA comes out the same.
+std::vector<Offset> shellOffsets(const std::array<int, 3>& n) {
+    const int h[3] = {(n[0] - 1) / 2, (n[1] - 1) / 2, (n[2] - 1) / 2};
+    const int outer = h[0];
+    const long long outer2 = static_cast<long long>(outer) * outer;
+    const long long inner2 = static_cast<long long>(outer - 1) * (outer - 1);
+    int from[3], to[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        from[axis] = std::max(-h[axis], -outer);
+        to[axis] = std::min(n[axis] - 1, outer);
+    }
+    std::vector<Offset> shell;
+    for (int i = from[0]; i <= to[0]; ++i) {
+        for (int j = from[1]; j <= to[1]; ++j) {
+            for (int k = from[2]; k <= to[2]; ++k) {
+                const long long s2 = static_cast<long long>(i) * i + static_cast<long long>(j) * j +
+                                     static_cast<long long>(k) * k;
+                if (inner2 < s2 && s2 <= outer2) shell.push_back({i, j, k});
+            }
+        }
+    }
+    return shell;
+}
+
+// The open fraction of the shell about grid point (a, b, c). A shell point on
+// index 0 or off the mask counts as open, like a solvent point.
+double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, int a, int b, int c) {
+    const double* values = mask.getGrid();
+    const int nx = mask.gs[0], ny = mask.gs[1], nz = mask.gs[2];
+    int open = 0;
+    for (const Offset& o : shell) {
+        const long long qa = static_cast<long long>(a) + o[0];
+        const long long qb = static_cast<long long>(b) + o[1];
+        const long long qc = static_cast<long long>(c) + o[2];
+        if (qa < 1 || qb < 1 || qc < 1 || qa >= nx || qb >= ny || qc >= nz ||
+            values[static_cast<std::size_t>((qa * ny + qb) * nz + qc)] > 0) {
+            ++open;
+        }
+    }
+    return static_cast<double>(open) / static_cast<double>(shell.size());
+}
+
+// In place, in seed order: seeds smoothed earlier pass on their new values.
+void smoothSeedVisibility(SeedVec& seeds) {
+    for (const Seed& seed : seeds.getSeeds()) {
+        int a, b, c;
+        seed.getABC(a, b, c);
+        float sum = 0.0f;  // single-precision accumulator: each partial sum is rounded to float
+        int count = 0;
+        for (int i = -2; i <= 2; ++i) {
+            for (int j = -2; j <= 2; ++j) {
+                for (int k = -2; k <= 2; ++k) {
+                    if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+                    const int t = seeds.getSeedIndex(a + i, b + j, c + k);
+                    if (t == -1) continue;
+                    sum = static_cast<float>(sum + seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4));
+                    ++count;
+                }
+            }
+        }
+        // Only a grid table that misses the seed itself finds nothing here.
+        if (count > 0) seed.setPro(static_cast<double>(sum / static_cast<float>(count)), 4);
+    }
+}
+
+// In list order: points averaged earlier pass on their new values, points not
+// yet reached count as 0.
+void spreadToSurface(SurfVec& surfaces) {
+    for (int t = 0; t < surfaces.size(); ++t) {
+        Surf& point = *surfaces.getSurf(t);
+        if (point.getPro(4) != 0.0) continue;
+        double sum = 0.0;
+        int count = 0;
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                for (int k = -1; k <= 1; ++k) {
+                    const int qa = point.a + i, qb = point.b + j, qc = point.c + k;
+                    if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
+                    const Surf* other = surfaces.getSurf(qa, qb, qc);
+                    if (!other) continue;
+                    const double v = other->getPro(4);
+                    if (v >= 0.0 && v < 1.0) {
+                        sum += v;
+                        ++count;
+                    }
+                }
+            }
+        }
+        // The point itself (value 0) is always counted unless the grid table
+        // misses it; then the value stays 0 rather than 0/0.
+        if (count > 0) point.setPro(sum / count, 4);
+    }
+}
+
+}  // namespace
+
+void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds) {
+    if (!sameGrid(mask, seeds)) {
+        std::cout << "Parameter mismatch in SurfVis\n";
+        return;
+    }
+    if (seeds.size() > 0 && !mask.getGrid()) throw FatalError("the solvent mask holds no values\n", -1);
+    const std::vector<Offset> shell = shellOffsets(shellCounts(mask, radiusA));
+
+    // One value per seed from read-only inputs, stored afterwards.
+    std::vector<double> raw(static_cast<std::size_t>(seeds.size()));
+    for (int i = 0; i < seeds.size(); ++i) {
+        int a, b, c;
+        seeds.getABC(a, b, c, i);
+        raw[static_cast<std::size_t>(i)] = shellVisibility(mask, shell, a, b, c);
+    }
+    for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setPro(raw[static_cast<std::size_t>(i)], 4);
+    smoothSeedVisibility(seeds);
+}
+
+void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces) {
+    SeedVis_lig(mask, radiusA, seeds);
+    spreadToSurface(surfaces);
+}
+
+void GenVisHist(SeedVec& seeds, float binWidth, float radiusA) {
+    const int nBins = roundedSteps(1.0 / static_cast<double>(binWidth));
+    if (nBins < 1) {
+        throw FatalError("visibility histogram bin width " + std::to_string(binWidth) + " gives no bins\n", -1);
+    }
+    // The spacings are summed in float, the mean and the quotient taken in double.
+    const float spacingSum = seeds.del[0] + seeds.del[1] + seeds.del[2];
+    const int r = roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
+
+    std::vector<Offset> sphere;
+    for (int i = -r; i <= r; ++i) {
+        for (int j = -r; j <= r; ++j) {
+            for (int k = -r; k <= r; ++k) {
+                if (SeedVec::IN_RANGE(i, j, k, 0, 0, 0, static_cast<float>(r))) sphere.push_back({i, j, k});
+            }
+        }
+    }
+
+    for (int s = 0; s < seeds.size(); ++s) {
+        int a, b, c;
+        seeds.getABC(a, b, c, s);
+        std::vector<float> hist(static_cast<std::size_t>(nBins) + 1, 0.0f);
+        hist[0] = static_cast<float>(nBins);
+        for (const Offset& o : sphere) {
+            const int qa = a + o[0], qb = b + o[1], qc = c + o[2];
+            if (!SeedVec::CHECK_RANGE(qa, qb, qc, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+            const int t = seeds.getSeedIndex(qa, qb, qc);
+            if (t == -1) continue;
+            const double bin = std::floor(nBins * seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4)) + 1.0;
+            // Not a number fails both tests.
+            if (bin >= 1.0 && bin <= nBins) hist[static_cast<std::size_t>(bin)] += 1.0f;
+        }
+        seeds.getSeed(s)->setVisHist(std::move(hist));
+    }
+}
