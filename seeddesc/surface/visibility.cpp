@@ -142,6 +142,77 @@ void spreadToSurface(SurfVec& surfaces) {
     }
 }
 
+// The seeds on the grid sorted into cubic cells of the radius's size, so that
+// the seeds within the radius of one are found among a few hundred
+// candidates instead of a lookup at every point of the cube around it. Only
+// seeds that the grid table names at their own point are filed: exactly the
+// seeds a scan of the cube would find. The counts they feed do not depend on
+// the order in which they are found.
+class SeedCells {
+public:
+    SeedCells(const SeedVec& seeds, int r) : r_(r), side_(std::max(r, 1)) {
+        for (int axis = 0; axis < 3; ++axis) cells_[axis] = std::max(1, (seeds.gs[axis] + side_ - 1) / side_);
+        const int n = seeds.size();
+        abc_.resize(static_cast<std::size_t>(n));
+        std::vector<int> cellOf(static_cast<std::size_t>(n), -1);
+        first_.assign(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2] + 1, 0);
+        for (int t = 0; t < n; ++t) {
+            Offset& p = abc_[static_cast<std::size_t>(t)];
+            seeds.getABC(p[0], p[1], p[2], t);
+            if (!SeedVec::CHECK_RANGE(p[0], p[1], p[2], seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+            if (seeds.getSeedIndex(p[0], p[1], p[2]) != t) continue;
+            cellOf[static_cast<std::size_t>(t)] = cellIndex(p[0] / side_, p[1] / side_, p[2] / side_);
+            ++first_[static_cast<std::size_t>(cellOf[static_cast<std::size_t>(t)]) + 1];
+        }
+        for (std::size_t cell = 1; cell < first_.size(); ++cell) first_[cell] += first_[cell - 1];
+        members_.resize(static_cast<std::size_t>(first_.back()));
+        std::vector<int> fill(first_.begin(), first_.end() - 1);
+        for (int t = 0; t < n; ++t) {
+            const int cell = cellOf[static_cast<std::size_t>(t)];
+            if (cell >= 0) members_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell)]++)] = t;
+        }
+    }
+
+    // Calls visit(t) for every filed seed t strictly within r grid steps of
+    // seed s (IN_RANGE), s itself included when it is filed.
+    template <typename Visit>
+    void forSeedsNear(int s, Visit visit) const {
+        const Offset& centre = abc_[static_cast<std::size_t>(s)];
+        int from[3], to[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            from[axis] = cellOfCoordinate(static_cast<long long>(centre[axis]) - r_, axis);
+            to[axis] = cellOfCoordinate(static_cast<long long>(centre[axis]) + r_, axis);
+        }
+        const float radius = static_cast<float>(r_);
+        for (int i = from[0]; i <= to[0]; ++i) {
+            for (int j = from[1]; j <= to[1]; ++j) {
+                for (int k = from[2]; k <= to[2]; ++k) {
+                    const int cell = cellIndex(i, j, k);
+                    for (int m = first_[static_cast<std::size_t>(cell)]; m < first_[static_cast<std::size_t>(cell) + 1]; ++m) {
+                        const int t = members_[static_cast<std::size_t>(m)];
+                        const Offset& q = abc_[static_cast<std::size_t>(t)];
+                        if (SeedVec::IN_RANGE(q[0], q[1], q[2], centre[0], centre[1], centre[2], radius)) visit(t);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    int cellIndex(int i, int j, int k) const { return (i * cells_[1] + j) * cells_[2] + k; }
+    int cellOfCoordinate(long long coordinate, int axis) const {
+        const long long cell = std::max(coordinate, 0LL) / side_;
+        return static_cast<int>(std::min<long long>(cell, cells_[axis] - 1));
+    }
+
+    int r_;
+    int side_;
+    int cells_[3];
+    std::vector<Offset> abc_;   // grid index of every seed
+    std::vector<int> first_;    // members of cell m: [first_[m], first_[m + 1])
+    std::vector<int> members_;  // filed seeds, cell by cell
+};
+
 }  // namespace
 
 void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds) {
@@ -177,29 +248,15 @@ void GenVisHist(SeedVec& seeds, float binWidth, float radiusA) {
     const float spacingSum = seeds.del[0] + seeds.del[1] + seeds.del[2];
     const int r = roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
 
-    std::vector<Offset> sphere;
-    for (int i = -r; i <= r; ++i) {
-        for (int j = -r; j <= r; ++j) {
-            for (int k = -r; k <= r; ++k) {
-                if (SeedVec::IN_RANGE(i, j, k, 0, 0, 0, static_cast<float>(r))) sphere.push_back({i, j, k});
-            }
-        }
-    }
-
+    const SeedCells cells(seeds, r);
     for (int s = 0; s < seeds.size(); ++s) {
-        int a, b, c;
-        seeds.getABC(a, b, c, s);
         std::vector<float> hist(static_cast<std::size_t>(nBins) + 1, 0.0f);
         hist[0] = static_cast<float>(nBins);
-        for (const Offset& o : sphere) {
-            const int qa = a + o[0], qb = b + o[1], qc = c + o[2];
-            if (!SeedVec::CHECK_RANGE(qa, qb, qc, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
-            const int t = seeds.getSeedIndex(qa, qb, qc);
-            if (t == -1) continue;
+        cells.forSeedsNear(s, [&](int t) {
             const double bin = std::floor(nBins * seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4)) + 1.0;
             // Not a number fails both tests.
             if (bin >= 1.0 && bin <= nBins) hist[static_cast<std::size_t>(bin)] += 1.0f;
-        }
+        });
         seeds.getSeed(s)->setVisHist(std::move(hist));
     }
 }

@@ -1,0 +1,170 @@
+#include "grid/cout_capture.h"
+#include "seed_grid_fixture.h"
+#include "visibility.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A solvent mask on the fixture's grid: 0 everywhere, `solvent` at the
+// listed points.
+VolumeDX maskWith(const SeedGridFixture& f, const std::vector<std::vector<int>>& points, double solvent = 1.0) {
+    VolumeDX mask = f.surfaces.makeEmptyGrid();
+    for (const auto& p : points) mask.getGrid()[f.surfaces.gridKey(p[0], p[1], p[2])] = solvent;
+    return mask;
+}
+
+VolumeDX filledMask(const SeedGridFixture& f, double value) {
+    VolumeDX mask = f.surfaces.makeEmptyGrid();
+    for (int i = 0; i < mask.size(); ++i) mask.getGrid()[i] = value;
+    return mask;
+}
+
+double slot4(const SeedGridFixture& f, int seed) { return f.seeds.getSeeds()[static_cast<size_t>(seed)].getPro(4); }
+
+// A single seed is smoothed over itself only: the value rounded to float.
+double alone(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+// Integer offsets with 4 < |o| <= 5 (radius 4.8 at 0.5 A) and 2 < |o| <= 3
+// (the smallest box, 7 points), counted once by hand from the definition.
+const double kShell5 = 258.0;
+const double kShell3 = 90.0;
+
+TEST(Visibility, ElevenPointsAtHalfAngstromWithAShellOfFiveSteps) {
+    SeedGridFixture f(13, 13, 13, 0.5f);
+    f.addSeed(6, 6, 6);
+    // Shell points at offsets (5,0,0), (0,0,-5), (3,3,0); not (4,0,0) or (6,0,0).
+    const VolumeDX mask = maskWith(f, {{11, 6, 6}, {6, 6, 1}, {9, 9, 6}, {10, 6, 6}, {12, 6, 6}});
+    CoutCapture out;
+    Visibility::SeedVis_lig(mask, 4.8f, f.seeds);
+    EXPECT_EQ(out.text(),
+              "readjusting radius from 4.8 to 5.5\n"
+              "readjusting radius from 4.8 to 5.5\n"
+              "readjusting radius from 4.8 to 5.5\n");
+    EXPECT_EQ(slot4(f, 0), alone(3.0 / kShell5));
+}
+
+TEST(Visibility, SevenPointsAtOneAngstromAndEdgesCountAsOpen) {
+    struct Case {
+        int centre[3];
+        double solvent;  // value of every mask point
+        double open;     // open shell points expected
+    };
+    const Case cases[] = {
+        {{3, 3, 3}, 0.0, 3},      // (-3,0,0), (0,-3,0), (0,0,-3) land on index 0
+        {{6, 6, 6}, 0.0, 0},      // +3 reaches index 9 = n - 1, inside the mask
+        {{7, 5, 5}, 0.0, 1},      // +3 on x leaves the mask
+        {{5, 5, 5}, 1.0, kShell3} // open solvent all round
+    };
+    for (const Case& k : cases) {
+        SeedGridFixture f(10, 10, 10, 1.0f);
+        f.addSeed(k.centre[0], k.centre[1], k.centre[2]);
+        CoutCapture out;
+        Visibility::SeedVis_lig(filledMask(f, k.solvent), 4.8f, f.seeds);
+        EXPECT_EQ(out.text(), "radius too small readjusting radius from 4.8 to 6\n");
+        EXPECT_EQ(slot4(f, 0), alone(k.open / kShell3)) << k.centre[0] << " " << k.centre[1] << " " << k.centre[2];
+    }
+}
+
+TEST(Visibility, SmoothingIsInPlaceInSeedOrder) {
+    // Solvent from x index 8 on: the seed at x = 4 sees none of it, the seed
+    // at x = 5 sees only its shell point (8, 5, 5).
+    SeedGridFixture f(12, 10, 10, 1.0f);
+    std::vector<std::vector<int>> solvent;
+    for (int a = 8; a < 12; ++a)
+        for (int b = 0; b < 10; ++b)
+            for (int c = 0; c < 10; ++c) solvent.push_back({a, b, c});
+    f.addSeed(4, 5, 5);
+    f.addSeed(5, 5, 5);
+    CoutCapture out;
+    Visibility::SeedVis_lig(maskWith(f, solvent), 4.8f, f.seeds);
+
+    const double v0 = 0.0, v1 = 1.0 / kShell3;
+    // Float accumulator; the second seed already sees the first one's new value.
+    const float s0 = static_cast<float>(static_cast<float>(v0) + v1) / 2.0f;
+    const float s1 = static_cast<float>(static_cast<double>(s0) + v1) / 2.0f;
+    EXPECT_EQ(slot4(f, 0), static_cast<double>(s0));
+    EXPECT_EQ(slot4(f, 1), static_cast<double>(s1));
+    EXPECT_NE(s1, s0);
+}
+
+TEST(Visibility, MaskOnAnotherGridChangesNothing) {
+    SeedGridFixture f(10, 10, 10, 1.0f);
+    f.addSeed(5, 5, 5);
+    f.addSurf(6, 5, 5);
+    VolumeDX mask = filledMask(f, 1.0);
+    mask.setPara(10, 10, 10, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f);
+    CoutCapture out;
+    Visibility::SurfVis_lig(mask, 4.8f, f.seeds, f.surfaces);
+    EXPECT_EQ(out.text(), "Parameter mismatch in SurfVis\n");
+    for (const Surf& s : f.surfaces.getSurfs()) EXPECT_EQ(s.getPro(4), 0.0);
+}
+
+TEST(Visibility, OtherSurfacePointsAverageTheirNeighboursInListOrder) {
+    // Seed S at (3,3,3) gets 3/90 (edge points); P1 (4,3,3) touches S and P2
+    // (5,3,3); P2 touches only P1. Each point counts itself (value 0).
+    const double v = alone(3.0 / kShell3);
+    struct Case {
+        bool seedFirst;
+        double solvent;
+        double seed, p1, p2;
+    };
+    const Case cases[] = {
+        {true, 0.0, v, v / 3, (v / 3) / 2},  // P2 sees P1's new value
+        {false, 0.0, v, v / 3, 0.0},         // P2 comes first and sees P1 still at 0
+        {true, 1.0, 1.0, 0.0, 0.0},          // a value of 1 is not averaged in
+    };
+    for (const Case& k : cases) {
+        SeedGridFixture f(10, 10, 10, 1.0f);
+        int s, p1, p2;
+        if (k.seedFirst) {
+            s = f.addSeed(3, 3, 3);
+            p1 = f.addSurf(4, 3, 3);
+            p2 = f.addSurf(5, 3, 3);
+        } else {
+            p2 = f.addSurf(5, 3, 3);
+            p1 = f.addSurf(4, 3, 3);
+            s = f.addSeed(3, 3, 3);
+        }
+        CoutCapture out;
+        Visibility::SurfVis_lig(filledMask(f, k.solvent), 4.8f, f.seeds, f.surfaces);
+        EXPECT_EQ(slot4(f, s), k.seed);
+        EXPECT_EQ(f.surfaces.getSurf(p1)->getPro(4), k.p1) << k.seedFirst << " " << k.solvent;
+        EXPECT_EQ(f.surfaces.getSurf(p2)->getPro(4), k.p2) << k.seedFirst << " " << k.solvent;
+    }
+}
+
+TEST(VisibilityHistogram, BinsOfTheSeedsWithinTenStepsAtHalfAngstrom) {
+    SeedGridFixture f(32, 21, 21, 0.5f);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<int>> at = {{10, 10, 10}, {11, 10, 10}, {12, 10, 10}, {20, 10, 10}, {10, 12, 10}};
+    const std::vector<double> value = {0.05, 0.95, 1.0, 0.5, nan};
+    for (size_t i = 0; i < at.size(); ++i) {
+        f.addSeed(at[i][0], at[i][1], at[i][2]);
+        f.seeds.getSeeds()[i].setPro(value[i], 4);
+    }
+    GenVisHist(f.seeds, 0.1f, 4.8f);
+
+    // R = 4.8 A is 10 steps, strictly: (10,10,10) and (20,10,10) do not see
+    // each other. 0.05 goes to bin 1, 0.95 to bin 10, 0.5 to bin 6; 1.0 and
+    // NaN go nowhere. Each seed counts itself.
+    const std::vector<std::vector<float>> expected = {
+        {10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {10, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1},
+        {10, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1},
+        {10, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1},
+        {10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+    };
+    for (size_t i = 0; i < at.size(); ++i) {
+        const CountedFloats& h = f.seeds.getSeeds()[i].visHist;
+        ASSERT_TRUE(h) << i;
+        EXPECT_EQ(*h, expected[i]) << "seed " << i;
+    }
+}
+
+}  // namespace
