@@ -139,7 +139,7 @@ int wholeCount(LabelledLines& lines, std::string_view token, const std::string& 
 }
 
 void skipListedLines(LabelledLines& lines, std::string_view label, const std::string& ofSeed) {
-    const std::string what = quoted(label) + " line" + ofSeed;
+    const std::string what = "the " + quoted(label) + " line" + ofSeed;
     const int count = onlyInt(lines, lines.expectLabel(label, what), what);
     if (count < 0) lines.fail(what + " must not hold a negative count");
     for (int k = 0; k < count; ++k) lines.next("line " + std::to_string(k + 1) + " under " + what);

@@ -1,0 +1,200 @@
+#include "labelled_seed_file.h"
+#include "seed_fixtures.h"
+#include "seed_reader.h"
+#include "seedmatch_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<LabelledSeed> parse(const std::string& text) {
+    std::istringstream in(text);
+    return readLabelledSeeds(in, "pocket_a.seeds");
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to, bool last = false) {
+    const std::size_t at = last ? text.rfind(from) : text.find(from);
+    if (at == std::string::npos) throw std::logic_error("fixture lacks " + from);
+    return text.replace(at, from.size(), to);
+}
+
+std::string numericOf(const std::vector<LabelledSeed>& seeds) {
+    std::ostringstream out;
+    writeNumericSeeds(seeds, out);
+    return out.str();
+}
+
+std::string tempPath(const std::string& name) { return ::testing::TempDir() + "seedmatch_" + name; }
+
+const std::string kPocketA = fileText(fixturePath("pocket_a.seeds"));
+
+}  // namespace
+
+TEST(LabelledReader, KeepsTheNumbersTheComparisonUses) {
+    const std::vector<LabelledSeed> seeds = parse(kPocketA);
+    ASSERT_EQ(seeds.size(), 3u);
+    EXPECT_EQ(seeds[0].position, (std::array<std::string, 3>{"1.5", "2", "-3.25"}));
+    ASSERT_TRUE(seeds[0].invs[0].has_value());
+    EXPECT_EQ(*seeds[0].invs[0], (std::vector<std::string>{"1", "2", "2"}));
+    EXPECT_EQ(*seeds[0].invs[3], (std::vector<std::string>{"0.5", "0", "0", "0.5"}));
+    EXPECT_FALSE(seeds[0].invs[1].has_value());
+    EXPECT_FALSE(seeds[0].invs[2].has_value());
+    EXPECT_EQ(seeds[0].nHBD, 3);
+    EXPECT_EQ(seeds[0].nHBA, 8);
+    EXPECT_EQ(seeds[1].nAROM, 5);
+    EXPECT_EQ(seeds[2].distances, (std::vector<std::string>{"5", "3", "0"}));
+
+    // The variant with close atoms and residues.
+    std::istringstream withAtoms(fileText(fixturePath("pocket_b_atoms.seeds")));
+    const std::vector<LabelledSeed> b = readLabelledSeeds(withAtoms, "pocket_b_atoms.seeds");
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1].position[0], "7");
+    EXPECT_EQ(b[1].nHBA, 7);
+    EXPECT_EQ(b[1].distances, (std::vector<std::string>{"3", "0"}));
+}
+
+TEST(LabelledReader, ToleratesLineEndsAndTrailingBlanksThatEditorsChange) {
+    std::string crlf;
+    for (char c : kPocketA) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string trimmed = kPocketA;
+    for (std::size_t at; (at = trimmed.find(" \n")) != std::string::npos;) trimmed.erase(at, 1);
+    const std::string expected = numericOf(parse(kPocketA));
+    EXPECT_EQ(numericOf(parse(crlf)), expected);
+    EXPECT_EQ(numericOf(parse(trimmed + "\n\n")), expected);
+}
+
+TEST(LabelledReader, RefusesMalformedFilesNamingTheLine) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {replaced(kPocketA, "Printing Seeds : 3", "Printing Seeds : three"),
+         "pocket_a.seeds:1: the seed count must be a whole number"},
+        {replaced(kPocketA, "SeedNum: 1", "SeedNum: 2"), "pocket_a.seeds:29: expected the line \"SeedNum: 1\""},
+        {replaced(kPocketA, "EXYZ: 4.5 2 -3.25", "EXYZ: 4.5 2"),
+         "pocket_a.seeds:30: the \"EXYZ: \" line of seed 1 must hold 3 numbers, not 2, found \"EXYZ: 4.5 2\""},
+        {replaced(kPocketA, "\t3 4 0.5 0 0 0.5 ", "\t0 4 0.5 0 0 0.5 "),
+         "pocket_a.seeds:19: invariant line 2 of seed 0: slots must be 0 to 7 in increasing order"},
+        {replaced(kPocketA, "\t4 2 0 1 ", "\t4 3 0 1 "),
+         "pocket_a.seeds:46: invariant line 3 of seed 1 states 3 values but holds 2"},
+        {replaced(kPocketA, "\t4 2 0 1 ", "\t4 3 0 1 2 "),
+         "pocket_a.seeds:49: slot 4 of seed 1 is 3 values, in seed 0 2 values"},
+        {replaced(replaced(kPocketA, "\t7 2 0 0 \n", "", true), "ProInvs: 6", "ProInvs: 5", true),
+         "pocket_a.seeds:74: slot 7 of seed 2 is absent, in seed 0 2 values"},
+        {replaced(kPocketA, "DbtwSeeds: ", "Dbtw: "), "pocket_a.seeds:24: expected the \"DbtwSeeds: \" line of seed 0"},
+        {replaced(kPocketA, "3 2 0 3 ", "2 2 0 "),
+         "pocket_a.seeds:51: the distance line of seed 1 holds 2 distances, fewer than the 3 seeds of the file"},
+        {replaced(kPocketA, "3 2 0 3 ", "3 2 0 "),
+         "pocket_a.seeds:51: the distance line of seed 1 states 3 distances but holds 2"},
+        {replaced(kPocketA, "HBDA: 3 8", "HBDA: 3 x"), "pocket_a.seeds:26: the \"HBDA: \" line of seed 0: \"x\" is not an integer"},
+        {kPocketA.substr(0, kPocketA.find("nAROM: 5")),
+         "pocket_a.seeds: the file ends before the \"nAROM: \" line of seed 1"},
+        {kPocketA + "cRes: 0\n", "pocket_a.seeds:81: text after the last of the 3 seeds"},
+        {replaced(kPocketA, "visHist: 1 \n", "visHist: 1 \ncAtom: 2\nA 1 GLY 5 N\n", true),
+         "pocket_a.seeds: the file ends before line 2 under the \"cAtom: \" line of seed 2"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "accepted a file that should give: " << c.message;
+        } catch (const SeedmatchError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << "message: " << error.what() << "\nexpected: " << c.message;
+        }
+    }
+}
+
+TEST(NumericWriter, WritesSixBlocksBySlotWithMissingSlotsEmpty) {
+    // Slot 7 dropped from every seed; slot 2 added to every seed (not a block).
+    std::string text = kPocketA;
+    for (std::size_t at; (at = text.find("\t7 2 ")) != std::string::npos;) text.erase(at, text.find('\n', at) - at + 1);
+    for (std::size_t at = 0; (at = text.find("\n\t3 4 ", at)) != std::string::npos; at += 12) {
+        text.insert(at + 1, "\t2 1 9.5 \n");
+    }
+    const std::string numeric = numericOf(parse(text));
+    EXPECT_EQ(numeric.substr(0, numeric.find("\n\n") + 2), "3 3 4 2 4 4 0\n\n");
+    const std::string firstSeed = "1.5 2 -3.25\n0 3 1 2 2\n3 4 0.5 0 0 0.5\n4 2 1 0\n5 4 0 0 0 0\n"
+                                  "6 4 0.1 0.2 0.3 0.4\n7 0\n3 8 0\n3 0 2 5\n";
+    EXPECT_EQ(numeric.substr(numeric.find("\n\n") + 2, firstSeed.size()), firstSeed);
+
+    std::istringstream in(numeric);
+    std::vector<SEED> seeds;
+    readNumericSeeds(in, "converted", seeds);
+    ASSERT_EQ(seeds.size(), 3u);
+    for (const SEED& seed : seeds) EXPECT_TRUE(seed.proInvs[5].empty());
+
+    EXPECT_EQ(numericOf({}), "0 0 0 0 0 0 0\n");
+}
+
+TEST(Conversion, RoundTripKeepsPositionsBlocksCountsAndDistances) {
+    for (const std::string name : {"pocket_a.seeds", "pocket_b_atoms.seeds"}) {
+        const std::string numericPath = tempPath(name + ".num");
+        convertLabelledSeedFile(fixturePath(name), numericPath);
+        std::vector<SEED> fromNumeric, fromLabelled;
+        readSeed(numericPath.c_str(), fromNumeric);
+        readSeed(fixturePath(name).c_str(), fromLabelled);
+        std::istringstream in(fileText(fixturePath(name)));
+        const std::vector<LabelledSeed> labelled = readLabelledSeeds(in, name);
+
+        ASSERT_EQ(fromNumeric.size(), labelled.size()) << name;
+        ASSERT_EQ(fromLabelled.size(), labelled.size()) << name;
+        auto number = [](const std::string& token) { return std::strtod(token.c_str(), nullptr); };
+        for (std::size_t i = 0; i < labelled.size(); ++i) {
+            const SEED& seed = fromNumeric[i];
+            const LabelledSeed& want = labelled[i];
+            EXPECT_EQ(seed.x, number(want.position[0]));
+            EXPECT_EQ(seed.y, number(want.position[1]));
+            EXPECT_EQ(seed.z, number(want.position[2]));
+            for (std::size_t k = 0; k < 6; ++k) {
+                const std::vector<std::string>& values = *want.invs[static_cast<std::size_t>(kNumericBlockSlots[k])];
+                ASSERT_EQ(seed.proInvs[k].size(), values.size());
+                for (std::size_t v = 0; v < values.size(); ++v) EXPECT_EQ(seed.proInvs[k][v], number(values[v]));
+            }
+            EXPECT_EQ(seed.nHBD, want.nHBD);
+            EXPECT_EQ(seed.nHBA, want.nHBA);
+            EXPECT_EQ(seed.nAROM, want.nAROM);
+            ASSERT_EQ(seed.dbtwSeed.size(), want.distances.size());
+            EXPECT_EQ(seed.nDbtw, static_cast<int>(want.distances.size()));
+            for (std::size_t k = 0; k < want.distances.size(); ++k) EXPECT_EQ(seed.dbtwSeed[k], number(want.distances[k]));
+
+            // Reading the labelled file directly gives the same record.
+            const SEED& direct = fromLabelled[i];
+            EXPECT_EQ(direct.x, seed.x);
+            EXPECT_EQ(direct.proInvs, seed.proInvs);
+            EXPECT_EQ(direct.dbtwSeed, seed.dbtwSeed);
+            EXPECT_EQ(direct.neibDis, seed.neibDis);
+            EXPECT_EQ(direct.nHBD + direct.nHBA + direct.nAROM, seed.nHBD + seed.nHBA + seed.nAROM);
+        }
+    }
+}
+
+TEST(Conversion, RefusesInputThatIsNotLabelledAndOutputThatCannotBeWritten) {
+    const std::string numericPath = tempPath("refuse.num");
+    convertLabelledSeedFile(fixturePath("pocket_a.seeds"), numericPath);
+    try {
+        convertLabelledSeedFile(numericPath, tempPath("refuse2.num"));
+        ADD_FAILURE() << "a numeric file was taken for a labelled one";
+    } catch (const SeedmatchError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  numericPath + " is not a labelled seed file: its first line does not start with \"Printing Seeds : \"");
+    }
+    const std::string unwritable = tempPath("no_such_dir/out.num");
+    try {
+        convertLabelledSeedFile(fixturePath("pocket_a.seeds"), unwritable);
+        ADD_FAILURE() << "wrote into a missing folder";
+    } catch (const SeedmatchError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open " + unwritable + " for writing");
+    }
+}

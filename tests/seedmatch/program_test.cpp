@@ -1,0 +1,107 @@
+#include "seed_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProgramRun {
+    std::string out;
+    int status = -1;
+};
+
+// Runs a built program with the given argument text; standard output only.
+ProgramRun run(const std::string& program, const std::string& arguments) {
+    ProgramRun result;
+    const std::string command = "'" + program + "' " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string quotedPath(const std::string& path) { return "'" + path + "'"; }
+
+const std::string kPocketA = quotedPath(fixturePath("pocket_a.seeds"));
+const std::string kPocketB = quotedPath(fixturePath("pocket_b_atoms.seeds"));
+
+// pocket_b's seeds resemble pocket_a's seeds 1 and 0; pocket_a's seed 2 has
+// no shape. Worked out by hand from the fixtures.
+const char* const kAAgainstB =
+    " 0  1  1.260  0.503  0.707  1.210  0.500  0.000  0.000  0.004  0.000  0.000  5.500\n"
+    " 1  0  0.408  0.000  0.408  0.408  0.000  0.000  0.000  0.000  0.000  0.000  5.500\n"
+    "SUM:  1.619 AVG:  0.809 avgRP:  1.000 navgRP:  0.000 AVGSd:  0.250  0.000  0.000  0.002  0.000  0.000\n";
+
+}  // namespace
+
+TEST(SeedmatchProgram, ComparesTwoLabelledPockets) {
+    const ProgramRun result = run(SEEDMATCH_EXE, kPocketA + " " + kPocketB + " 1 1 1 10");
+    EXPECT_EQ(result.out, kAAgainstB);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(SeedmatchProgram, ConvertedNumericFilesGiveTheSameReport) {
+    const std::string numericA = ::testing::TempDir() + "seedmatch_program_a.num";
+    const std::string numericB = ::testing::TempDir() + "seedmatch_program_b.num";
+    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + quotedPath(numericA)).status, 0);
+    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketB + " " + quotedPath(numericB)).status, 0);
+    const ProgramRun result = run(SEEDMATCH_EXE, quotedPath(numericA) + " " + quotedPath(numericB) + " 1 1 1 10");
+    EXPECT_EQ(result.out, kAAgainstB);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(SeedmatchProgram, PocketAgainstItselfPairsEachShapedSeedWithItself) {
+    const ProgramRun result = run(SEEDMATCH_EXE, kPocketA + " " + kPocketA + " 1 1 1 0.5");
+    EXPECT_EQ(result.out,
+              " 0  0  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000\n"
+              " 1  1  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000  0.000\n"
+              "SUM:  0.000 AVG:  0.000 avgRP:  0.000 navgRP:  0.000 AVGSd:  0.000  0.000  0.000  0.000  0.000  0.000\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(SeedmatchProgram, NoAcceptedPairIsACompleteRun) {
+    for (const char* threshold : {"0", "abc"}) {
+        const ProgramRun result = run(SEEDMATCH_EXE, kPocketA + " " + kPocketB + " 1 1 1 " + threshold);
+        EXPECT_EQ(result.out, "SUM1: 999  AVG1: 999  SUM2: 999 AVG2: 999 AVGS 999 999 999 999\n") << threshold;
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST(SeedmatchProgram, RefusesAShortCommandLineAndBadFiles) {
+    const ProgramRun usage = run(SEEDMATCH_EXE, kPocketA + " " + kPocketB + " 1 1 1");
+    EXPECT_EQ(usage.out.rfind("Usage: seedmatch file1 file2 w1 w2 w3 T\n", 0), 0u) << usage.out;
+    EXPECT_NE(usage.status, 0);
+
+    const std::string missing = fixturePath("missing.seeds");
+    const ProgramRun unreadable = run(SEEDMATCH_EXE, kPocketA + " " + quotedPath(missing) + " 1 1 1 10");
+    EXPECT_EQ(unreadable.out, "Cannot open seed file " + missing + "\n");
+    EXPECT_NE(unreadable.status, 0);
+
+    const std::string truncated = ::testing::TempDir() + "seedmatch_truncated.num";
+    FILE* file = std::fopen(truncated.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("2 1 0 0 0 0 0\n0 0 0\n0 1 1.0\n", file);
+    std::fclose(file);
+    const ProgramRun broken = run(SEEDMATCH_EXE, quotedPath(truncated) + " " + kPocketA + " 1 1 1 10");
+    EXPECT_EQ(broken.out,
+              truncated + ": the file ends before the slot number of invariant block 1 of seed 0 (of 2)\n");
+    EXPECT_NE(broken.status, 0);
+}
+
+TEST(SeedconvertProgram, RefusesAWrongCommandLineAndANumericInput) {
+    const ProgramRun usage = run(SEEDCONVERT_EXE, kPocketA);
+    EXPECT_EQ(usage.out.rfind("Usage: seedconvert LABELLED NUMERIC\n", 0), 0u) << usage.out;
+    EXPECT_NE(usage.status, 0);
+
+    const std::string numeric = ::testing::TempDir() + "seedmatch_program_numeric.num";
+    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + quotedPath(numeric)).status, 0);
+    const ProgramRun again = run(SEEDCONVERT_EXE, quotedPath(numeric) + " " + quotedPath(numeric + "2"));
+    EXPECT_NE(again.out.find("is not a labelled seed file"), std::string::npos) << again.out;
+    EXPECT_NE(again.status, 0);
+}

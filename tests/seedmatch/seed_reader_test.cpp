@@ -1,0 +1,120 @@
+#include "seed_reader.h"
+#include "seed_fixtures.h"
+#include "seedmatch_error.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::vector<SEED> readText(const std::string& text, std::vector<SEED> seeds = {}) {
+    std::istringstream in(text);
+    readNumericSeeds(in, "test.num", seeds);
+    return seeds;
+}
+
+// Two seeds; block 2 has length 0, block 1 states a count (5) other than the header's.
+const char* const kTwoSeeds =
+    "2 2 1 0 1 1 1\n"
+    "1.5 -2 3e-2\n"
+    "0 2 0.25 0.75\n"
+    "3 5 -0.5\n"
+    "4 0\n"
+    "5 1 7\n"
+    "6 1 8\n"
+    "7 1 9\n"
+    "4 2 1\n"
+    "2 0 3\n"
+    "10 20 30 0 2 1 2\n3 1\n4\t4 0 5 1\n5 6 1 6 7 1 8\n"
+    "0 0 0\n"
+    "3 1 0 45\n";
+
+}  // namespace
+
+TEST(NumericReader, ReadsEveryFieldByTheHeaderLengths) {
+    const std::vector<SEED> seeds = readText(kTwoSeeds);
+    ASSERT_EQ(seeds.size(), 2u);
+    const SEED& first = seeds[0];
+    EXPECT_EQ(first.x, 1.5);
+    EXPECT_EQ(first.y, -2.0);
+    EXPECT_EQ(first.z, 0.03);
+    EXPECT_EQ(first.proInvs[0], (std::vector<double>{0.25, 0.75}));
+    EXPECT_EQ(first.proInvs[1], (std::vector<double>{-0.5}));
+    EXPECT_TRUE(first.proInvs[2].empty());
+    EXPECT_EQ(first.proInvs[3], (std::vector<double>{7.0}));
+    EXPECT_EQ(first.proInvs[5], (std::vector<double>{9.0}));
+    EXPECT_EQ(first.nHBD, 4);
+    EXPECT_EQ(first.nHBA, 2);
+    EXPECT_EQ(first.nAROM, 1);
+    EXPECT_EQ(first.nDbtw, 2);
+    EXPECT_EQ(first.dbtwSeed, (std::vector<double>{0.0, 3.0}));
+    ASSERT_EQ(first.neibDis.size(), 40u);
+    EXPECT_EQ(first.neibDis[0], 0.5);
+    EXPECT_EQ(first.neibDis[3], 0.5);
+
+    // Line breaks do not matter; the distance list may be longer than the seed count.
+    const SEED& second = seeds[1];
+    EXPECT_EQ(second.x, 10.0);
+    EXPECT_EQ(second.proInvs[0], (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(second.proInvs[1], (std::vector<double>{4.0}));
+    EXPECT_TRUE(second.proInvs[2].empty());
+    EXPECT_EQ(second.proInvs[5], (std::vector<double>{8.0}));
+    EXPECT_EQ(second.nHBD, 0);
+    EXPECT_EQ(second.dbtwSeed, (std::vector<double>{1.0, 0.0, 45.0}));
+    EXPECT_EQ(second.neibDis[0], 1.0 / 3);
+    EXPECT_EQ(second.neibDis[1], 1.0 / 3);
+}
+
+TEST(NumericReader, AppendsAfterExistingSeeds) {
+    std::vector<SEED> seeds = readText(kTwoSeeds);
+    seeds = readText(kTwoSeeds, seeds);
+    ASSERT_EQ(seeds.size(), 4u);
+    EXPECT_EQ(seeds[2].x, 1.5);
+    EXPECT_EQ(readText("0 72 144 72 144 144 72\n", seeds).size(), 4u);
+}
+
+TEST(NumericReader, RefusesBrokenFilesNamingFileLineAndFault) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "test.num: the file ends before the seed count"},
+        {"-1 0 0 0 0 0 0", "test.num:1: the seed count must be a count of zero or more, found \"-1\""},
+        {"1 1 1 1 1 1 -2", "test.num:1: the length of invariant block 5 must be a count of zero or more"},
+        {"1 0 0 0 0 0 0\n1 abc 3", "test.num:2: the y coordinate of seed 0 (of 1) must be a number, found \"abc\""},
+        {"1 1 0 0 0 0 0\n0 0 0\n0 1 5\n3",
+         "test.num: the file ends before the value count of invariant block 1 of seed 0 (of 1)"},
+        {"1 2 0 0 0 0 0\n0 0 0\n0 2 5", "test.num: the file ends before value 1 of invariant block 0 of seed 0"},
+        {"1 0 0 0 0 0 0\n0 0 0\n0 0\n3 0\n4 0\n5 0\n6 0\n7 0\n2.5 0 0\n1 0",
+         "test.num:9: the first hydrogen-bond count of seed 0 (of 1) must be an integer, found \"2.5\""},
+        {"2 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0",
+         "test.num:3: seed 0 has 1 distances, fewer than the 2 seeds of the file"},
+        {"1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n2 0",
+         "test.num: the file ends before distance 1 of seed 0 (of 1)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<SEED> seeds(1);
+        std::istringstream in(c.text);
+        try {
+            readNumericSeeds(in, "test.num", seeds);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const SeedmatchError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << "message: " << error.what() << "\nexpected: " << c.message;
+        }
+        EXPECT_EQ(seeds.size(), 1u) << "a refused file must add no seed";
+    }
+}
+
+TEST(NumericReader, ReportsAFileThatCannotBeOpened) {
+    std::vector<SEED> seeds;
+    const std::string missing = fixturePath("no_such_file.num");
+    try {
+        readSeed(missing.c_str(), seeds);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const SeedmatchError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open seed file " + missing);
+    }
+}
