@@ -3,6 +3,7 @@
 #include "seed_distance.h"
 #include "seedmatch_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -49,6 +50,44 @@ double meanRowPairGap(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
     return count > 0 ? sum / static_cast<double>(count) : kTooFewRows;
 }
 
+// The owner-independent part of every pair score, (w1 * D + w2 * N), row by
+// bidder; formed once instead of on every bid. Pairs with a shapeless seed
+// are never scored and stay 0.
+std::vector<double> ownerFreeScores(const std::vector<SEED>& A, const std::vector<SEED>& B, bool bidderIsS1,
+                                    const std::vector<int>& bidderZero, const std::vector<int>& offerZero,
+                                    double w1, double w2, double a, double b, double c, double d, double e,
+                                    int firstPocketSize) {
+    std::vector<double> scores(A.size() * B.size(), 0.0);
+    for (std::size_t i = 0; i < A.size(); ++i) {
+        if (bidderZero[i]) continue;
+        for (std::size_t j = 0; j < B.size(); ++j) {
+            if (offerZero[j]) continue;
+            // The seed of the first pocket always comes first.
+            const double D = bidderIsS1 ? seedDist(A[i], B[j], a, b, c, d, e) : seedDist(B[j], A[i], a, b, c, d, e);
+            const double N = pcal(A[i], B[j], firstPocketSize);
+            scores[i * B.size() + j] = w1 * D + w2 * N;
+        }
+    }
+    return scores;
+}
+
+// rpd of the bidder and one offer: `owned` lists the owned seeds of B in
+// increasing index and `ownerDistance` the bidder's distances to their owners,
+// so the terms are those of rpd, summed in its order, without visiting the
+// free seeds.
+double ownedDisagreement(const std::vector<double>& fromOffer, std::size_t offer,
+                         const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance) {
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        if (owned[i] == offer) continue;
+        sum += std::fabs(fromOffer[owned[i]] - ownerDistance[i]);
+        ++count;
+    }
+    const double mean = count > 0 ? sum / count : 0.0;
+    return mean / kRpdDivisor;
+}
+
 }  // namespace
 
 MatchedPair matchedPair(const std::vector<double>& row, const std::vector<SEED>& S1,
@@ -90,20 +129,11 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
     for (int i = 0; i < nA; ++i) bidderZero[static_cast<std::size_t>(i)] = isZero(A[static_cast<std::size_t>(i)]);
     for (int j = 0; j < nB; ++j) offerZero[static_cast<std::size_t>(j)] = isZero(B[static_cast<std::size_t>(j)]);
 
-    // The descriptor and histogram terms do not depend on the owners: form
-    // (w1 * D + w2 * N) once per pair; only the rpd term changes between bids.
-    std::vector<double> fixedScore(A.size() * columns, 0.0);
-    const int firstPocketSize = static_cast<int>(S1.size());
-    for (std::size_t i = 0; i < A.size(); ++i) {
-        if (bidderZero[i]) continue;
-        for (std::size_t j = 0; j < columns; ++j) {
-            if (offerZero[j]) continue;
-            const double D = bidderIsS1 ? seedDist(A[i], B[j], a, b, c, d, e) : seedDist(B[j], A[i], a, b, c, d, e);
-            const double N = pcal(A[i], B[j], firstPocketSize);
-            fixedScore[i * columns + j] = w1 * D + w2 * N;
-        }
-    }
+    const std::vector<double> fixedScore =
+        ownerFreeScores(A, B, bidderIsS1, bidderZero, offerZero, w1, w2, a, b, c, d, e, static_cast<int>(S1.size()));
 
+    std::vector<std::size_t> owned;  // seeds of B with an owner, increasing
+    std::vector<double> ownerDistance;
     const long bidLimit = 30L * nA;
     long bids = 0;
     while (!queue.empty() && bids < bidLimit) {
@@ -113,13 +143,17 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
         const std::size_t ai = static_cast<std::size_t>(bidder);
         if (bidderZero[ai]) continue;
 
+        // The bidder's distances to the owners, the same for every offer.
+        ownerDistance.clear();
+        for (std::size_t k : owned) ownerDistance.push_back(A[ai].dbtwSeed[static_cast<std::size_t>(owner[k])]);
+
         double best = kNoBid;
         double bestScore = kScoreCeiling;
         int bestJ = -1;
         for (int j = 0; j < nB; ++j) {
             const std::size_t bj = static_cast<std::size_t>(j);
             if (offerZero[bj]) continue;
-            const double score = fixedScore[ai * columns + bj] + w3 * rpd(A, B, bidder, j, owner, kRpdDivisor);
+            const double score = fixedScore[ai * columns + bj] + w3 * ownedDisagreement(B[bj].dbtwSeed, bj, owned, ownerDistance);
             const double net = (kScoreCeiling - score) - price[bj];
             if (net > best) {  // strictly: ties stay with the lower index
                 bestJ = j;
@@ -132,7 +166,11 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
 
         const std::size_t won = static_cast<std::size_t>(bestJ);
         pairScore[won] = bestScore;
-        if (owner[won] != -1) queue.push_back(owner[won]);
+        if (owner[won] != -1) {
+            queue.push_back(owner[won]);
+        } else {
+            owned.insert(std::upper_bound(owned.begin(), owned.end(), won), won);
+        }
         owner[won] = bidder;
         price[won] += epsilon;
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <random>
 
 namespace {
 
@@ -34,7 +36,105 @@ std::vector<SEED> linePocket() {
     return pocket;
 }
 
+// The auction exactly as written down: working copies, and seedDist, pcal
+// and rpd called afresh for every candidate of every bid.
+Rows referenceMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2, double T, double w1, double w2,
+                       double w3) {
+    const bool aIsS1 = S1.size() <= S2.size();
+    const std::vector<SEED> A = aIsS1 ? S1 : S2;
+    const std::vector<SEED> B = aIsS1 ? S2 : S1;
+    const int nA = static_cast<int>(A.size()), nB = static_cast<int>(B.size());
+    std::vector<double> price(B.size(), 0.0), pairScore(B.size(), -1.0);
+    std::vector<int> owner(B.size(), -1);
+    const double eps = 1.0 / (nB + 1);
+    std::deque<int> queue;
+    for (int i = 0; i < nA; ++i) queue.push_back(i);
+    int bids = 0;
+    while (!queue.empty() && bids < 30 * nA) {
+        ++bids;
+        const int a = queue.front();
+        queue.pop_front();
+        if (isZero(A[a]) == 1) continue;
+        double best = -9999.0, bestScore = 999999.0;
+        int bestJ = -1;
+        for (int j = 0; j < nB; ++j) {
+            if (isZero(B[j]) == 1) continue;
+            const double D = aIsS1 ? seedDist(A[a], B[j], 0.8, 1.4, 0.8, 0.1, 0.2)
+                                   : seedDist(B[j], A[a], 0.8, 1.4, 0.8, 0.1, 0.2);
+            const double N = pcal(A[a], B[j], static_cast<int>(S1.size()));
+            const double P = rpd(A, B, a, j, owner, 20);
+            const double score = (w1 * D + w2 * N) + w3 * P;
+            const double net = (999999.0 - score) - price[j];
+            if (net > best) {
+                bestJ = j;
+                best = net;
+                bestScore = score;
+            }
+        }
+        if (!(best >= 0 && bestScore < T)) continue;
+        pairScore[bestJ] = bestScore;
+        if (owner[bestJ] != -1) queue.push_back(owner[bestJ]);
+        owner[bestJ] = a;
+        price[bestJ] += eps;
+    }
+    Rows rows;
+    for (int k = 0; k < nB; ++k) {
+        if (owner[k] == -1) continue;
+        rows.push_back({static_cast<double>(aIsS1 ? owner[k] : k), static_cast<double>(aIsS1 ? k : owner[k]),
+                        pairScore[k]});
+    }
+    return rows;
+}
+
+// Seeds at random positions with surface distances of about 1.5 steps per
+// Angstrom, random descriptors and counts; seeds 3, 11, 19 ... have no shape.
+std::vector<SEED> randomPocket(std::mt19937& random, int n) {
+    std::uniform_real_distribution<double> coordinate(0.0, 15.0), value(0.0, 0.4);
+    std::uniform_int_distribution<int> count(0, 12);
+    std::vector<SEED> pocket(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < pocket.size(); ++i) {
+        SEED& seed = pocket[i];
+        seed.x = coordinate(random);
+        seed.y = coordinate(random);
+        seed.z = coordinate(random);
+        const std::size_t lengths[6] = {6, 12, 6, 12, 12, 6};
+        for (std::size_t k = 0; k < 6; ++k) {
+            for (std::size_t v = 0; v < lengths[k]; ++v) seed.proInvs[k].push_back(value(random));
+        }
+        if (i % 8 == 3) seed.proInvs[0].assign(6, 0.0);
+        seed.nHBD = count(random);
+        seed.nHBA = count(random);
+        seed.nAROM = count(random);
+    }
+    for (SEED& seed : pocket) {
+        for (const SEED& other : pocket) {
+            seed.dbtwSeed.push_back(std::round(1.5 * seedSeparation(seed, other)));
+        }
+        seed.nDbtw = n;
+        NeibDis(seed);
+    }
+    return pocket;
+}
+
 }  // namespace
+
+TEST(Matching, AgreesWithTheAuctionAsWrittenDown) {
+    std::mt19937 random(20240611);
+    struct Case {
+        int n1, n2;
+        double T, w1, w2, w3;
+    };
+    const Case cases[] = {
+        {12, 15, 10.0, 1.0, 1.0, 1.0}, {15, 12, 10.0, 1.0, 1.0, 1.0}, {14, 14, 3.0, 1.0, 0.5, 2.0},
+        {20, 9, 2.5, 0.7, 1.3, 5.0},  {9, 25, 1e9, 1.0, 1.0, 40.0}, {1, 6, 10.0, 1.0, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SEED> S1 = randomPocket(random, c.n1), S2 = randomPocket(random, c.n2);
+        const Rows expected = referenceMatching(S1, S2, c.T, c.w1, c.w2, c.w3);
+        EXPECT_FALSE(expected.empty()) << c.n1 << " x " << c.n2;
+        EXPECT_EQ(match(S1, S2, c.T, c.w1, c.w2, c.w3), expected) << c.n1 << " x " << c.n2;
+    }
+}
 
 TEST(Matching, PocketAgainstItselfPairsEverySeedWithItself) {
     const std::vector<SEED> pocket = linePocket();
