@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,49 @@ TEST(VisibilityHistogram, BinsOfTheSeedsWithinTenStepsAtHalfAngstrom) {
         const CountedFloats& h = f.seeds.getSeeds()[i].visHist;
         ASSERT_TRUE(h) << i;
         EXPECT_EQ(*h, expected[i]) << "seed " << i;
+    }
+}
+
+TEST(VisibilityHistogram, EqualsADirectScanOfTheCubeAroundEverySeed) {
+    // Scattered seeds with values across the bins, exactly 0 and 1, above 1
+    // and NaN, plus a second seed on one point (only the later is in the
+    // grid table). Reference: every grid point of the cube, looked up.
+    SeedGridFixture f(40, 30, 30, 0.5f);
+    std::mt19937 random(11);
+    std::bernoulli_distribution placed(0.04);
+    std::uniform_real_distribution<double> uniform(0.0, 1.2);
+    const double special[] = {0.0, 1.0, std::numeric_limits<double>::quiet_NaN(), 0.1, 0.9};
+    for (int a = 0; a < 40; ++a)
+        for (int b = 0; b < 30; ++b)
+            for (int c = 0; c < 30; ++c)
+                if (placed(random)) f.addSeed(a, b, c);
+    f.seedOn(f.seeds.getSeeds()[5].getSurfIndex());
+    for (int i = 0; i < f.seeds.size(); ++i) {
+        const double v = i % 7 == 0 ? special[(i / 7) % 5] : uniform(random);
+        f.seeds.getSeeds()[static_cast<size_t>(i)].setPro(v, 4);
+    }
+    ASSERT_GT(f.seeds.size(), 1000);
+    GenVisHist(f.seeds, 0.1f, 4.8f);
+
+    const int r = 10;
+    for (int s = 0; s < f.seeds.size(); ++s) {
+        int a, b, c;
+        f.seeds.getABC(a, b, c, s);
+        std::vector<float> expected(11, 0.0f);
+        expected[0] = 10;
+        for (int i = -r; i <= r; ++i)
+            for (int j = -r; j <= r; ++j)
+                for (int k = -r; k <= r; ++k) {
+                    if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, 40, 30, 30)) continue;
+                    const int t = f.seeds.getSeedIndex(a + i, b + j, c + k);
+                    if (t == -1 || !SeedVec::IN_RANGE(a + i, b + j, c + k, a, b, c, static_cast<float>(r))) continue;
+                    const double v = f.seeds.getSeeds()[static_cast<size_t>(t)].getPro(4);
+                    if (std::isnan(v)) continue;
+                    const int bin = static_cast<int>(std::floor(10 * v)) + 1;
+                    if (bin >= 1 && bin <= 10) expected[static_cast<size_t>(bin)] += 1.0f;
+                }
+        ASSERT_TRUE(f.seeds.getSeeds()[static_cast<size_t>(s)].visHist);
+        ASSERT_EQ(*f.seeds.getSeeds()[static_cast<size_t>(s)].visHist, expected) << "seed " << s;
     }
 }
 

@@ -1,0 +1,135 @@
+#include "apbs2dx.h"
+#include "grid/cout_capture.h"
+#include "grid/scratch_dir.h"
+#include "interface_seed.h"
+#include "process_pdb.h"
+#include "seed_distances.h"
+#include "seed_selection.h"
+#include "visibility.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The seed stages in the driver's order on the FKBP12 pocket map with its
+// DMSO ligand, checked against what each stage promises.
+TEST(SeedStagesOnTheFkbpPocket, VisibilitySelectionInterfaceAndDistances) {
+    const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
+    ScratchDir dir;
+    const std::string acc = dir.file("protein_smol.dx");
+    const std::string unpack = "gzip -dc '" + folder + "protein_smol.dx.gz' > '" + acc + "'";
+    ASSERT_EQ(std::system(unpack.c_str()), 0);
+
+    SeedVec seeds;
+    SurfVec surfaces;
+    Apbs2DX builder;
+    builder.setSeedVec(&seeds);
+    builder.setSurfVec(&surfaces);
+    {
+        CoutCapture quiet;
+        builder.readaccLig(acc);
+        builder.calSurf(1);
+        builder.calSurfFilled();
+    }
+    seeds.mapSeedABC();
+    const int allSeeds = seeds.size();
+    ASSERT_GT(allSeeds, 1000);
+
+    {
+        CoutCapture out;
+        Visibility::SurfVis_lig(builder.getSurfFilled(), 4.8f, seeds, surfaces);
+        EXPECT_EQ(out.text(),
+                  "readjusting radius from 4.8 to 5.5\n"
+                  "readjusting radius from 4.8 to 5.5\n"
+                  "readjusting radius from 4.8 to 5.5\n");
+    }
+    int openSeeds = 0;
+    for (const Surf& s : surfaces.getSurfs()) {
+        ASSERT_GE(s.getPro(4), 0.0);
+        ASSERT_LE(s.getPro(4), 1.0);
+        openSeeds += s.seedIndex >= 0 && s.getPro(4) > 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(openSeeds, allSeeds / 2);
+
+    GenVisHist(seeds, 0.1f, 4.8f);
+    for (const Seed& s : seeds.getSeeds()) {
+        ASSERT_TRUE(s.visHist);
+        ASSERT_EQ(s.visHist->size(), 11u);
+        EXPECT_EQ((*s.visHist)[0], 10.0f);
+        float counted = 0;
+        for (size_t k = 1; k < 11; ++k) counted += (*s.visHist)[k];
+        // Every seed counts itself unless its own value is 1.
+        if (s.getPro(4) < 1.0) {
+            EXPECT_GE(counted, 1.0f);
+        }
+    }
+
+    SelSeedByInterval(seeds, 5);
+    ASSERT_GT(seeds.size(), 20);
+    ASSERT_LT(seeds.size(), allSeeds / 5);
+    int carrying = 0;
+    for (const Surf& s : surfaces.getSurfs()) carrying += s.seedIndex >= 0 ? 1 : 0;
+    EXPECT_EQ(carrying, seeds.size());
+    for (int i = 0; i < seeds.size(); ++i) {
+        int a, b, c;
+        seeds.getABC(a, b, c, i);
+        ASSERT_EQ(seeds.getSeedIndex(a, b, c), i);
+        ASSERT_EQ(surfaces.getSurf(a, b, c)->seedIndex, i);
+        // A neighbouring seed would have been removed with this one.
+        for (int j = 0; j < i; ++j) {
+            int p, q, r;
+            seeds.getABC(p, q, r, j);
+            EXPECT_GT(std::max({std::abs(a - p), std::abs(b - q), std::abs(c - r)}), 1);
+        }
+    }
+
+    // Independent count of the interface: seed points closer than 5 A to a
+    // ligand atom (the file holds HETATM records only).
+    ProcessPDB ligand;
+    ligand.ReadPDB(folder + "ligand.pdb");
+    ASSERT_EQ(ligand.ATOMsize(), 0);
+    ASSERT_GT(ligand.HETATMsize(), 0);
+    int near = 0;
+    for (const Seed& s : seeds.getSeeds()) {
+        float x, y, z;
+        s.getXYZ(x, y, z);
+        bool close = false;
+        for (const ATOMStruct& atom : ligand.getHETATM()) {
+            const float dx = x - atom.x, dy = y - atom.y, dz = z - atom.z;
+            close = close || std::sqrt(dx * dx + dy * dy + dz * dz) < 5.0f;
+        }
+        near += close ? 1 : 0;
+    }
+    ASSERT_GT(near, 3);
+    InterfaceSeed(seeds, folder + "ligand.pdb", 5.0f);
+    ASSERT_EQ(seeds.size(), near);
+
+    mapDistBtwSeeds(seeds, surfaces);
+    const int n = seeds.size();
+    for (int i = 0; i < n; ++i) {
+        const CountedFloats& di = seeds.getSeeds()[static_cast<size_t>(i)].dbtwSeed;
+        ASSERT_TRUE(di);
+        ASSERT_EQ(di->size(), static_cast<size_t>(n) + 1);
+        EXPECT_EQ((*di)[0], static_cast<float>(n));
+        EXPECT_EQ((*di)[static_cast<size_t>(i) + 1], 0.0f);
+        int a, b, c;
+        seeds.getABC(a, b, c, i);
+        for (int k = 0; k < n; ++k) {
+            const float d = (*di)[static_cast<size_t>(k) + 1];
+            EXPECT_EQ(d, (*seeds.getSeeds()[static_cast<size_t>(k)].dbtwSeed)[static_cast<size_t>(i) + 1]);
+            int p, q, r;
+            seeds.getABC(p, q, r, k);
+            // One step moves at most one point along each axis.
+            EXPECT_GE(d, static_cast<float>(std::max({std::abs(a - p), std::abs(b - q), std::abs(c - r)})));
+        }
+    }
+}
+
+}  // namespace
