@@ -9,14 +9,17 @@
 
 namespace {
 
-// The surface as every walk sees it, built once and then only read: for each
-// surface point the surface points among its 26 grid neighbours (offsets
-// with x outermost, points off the grid left out), and the seed that the
-// seed table holds at its grid point (-1 for none).
+// The surface as every walk sees it, built once and then only read: one node
+// per surface point with the surface points among its 26 grid neighbours
+// (offsets with x outermost, points off the grid left out) and the seed that
+// the seed table holds at its grid point (-1 for none). A seed whose own grid
+// point is no surface point gets a node of its own that only its walk starts
+// from; nothing steps onto it.
 struct SurfaceGraph {
-    std::vector<int> firstNeighbour;  // neighbours of point t: [firstNeighbour[t], firstNeighbour[t + 1])
+    std::vector<int> firstNeighbour;  // neighbours of node t: [firstNeighbour[t], firstNeighbour[t + 1])
     std::vector<int> neighbours;
     std::vector<int> seedAt;
+    std::vector<int> startNode;  // per seed
 };
 
 void appendSurfaceNeighbours(const SurfVec& surfaces, int a, int b, int c, std::vector<int>& out) {
@@ -40,77 +43,62 @@ SurfaceGraph buildSurfaceGraph(const SurfVec& surfaces, const SeedVec& seeds) {
     graph.firstNeighbour.reserve(points.size() + 1);
     graph.seedAt.reserve(points.size());
     graph.firstNeighbour.push_back(0);
-    for (const Surf& s : points) {
-        appendSurfaceNeighbours(surfaces, s.a, s.b, s.c, graph.neighbours);
+    auto addNode = [&](int a, int b, int c, int seed) {
+        appendSurfaceNeighbours(surfaces, a, b, c, graph.neighbours);
         graph.firstNeighbour.push_back(static_cast<int>(graph.neighbours.size()));
-        graph.seedAt.push_back(seeds.getSeedIndex(s.a, s.b, s.c));
+        graph.seedAt.push_back(seed);
+        return static_cast<int>(graph.seedAt.size()) - 1;
+    };
+    for (const Surf& s : points) addNode(s.a, s.b, s.c, seeds.getSeedIndex(s.a, s.b, s.c));
+    for (int i = 0; i < seeds.size(); ++i) {
+        int a, b, c;
+        seeds.getABC(a, b, c, i);
+        const int t = SeedVec::CHECK_RANGE(a, b, c, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])
+                          ? surfaces.getSurfIndex(a, b, c)
+                          : -1;
+        graph.startNode.push_back(t >= 0 ? t : addNode(a, b, c, -1));
     }
     return graph;
 }
 
 // What one walk needs besides read-only inputs; each walker holds its own.
 struct WalkScratch {
-    std::vector<unsigned> reachedIn;  // per surface point, the number of the last walk that reached it
+    std::vector<unsigned> reachedIn;  // per node, the number of the last walk that reached it
     unsigned walk = 0;
     std::vector<int> frontier, next;
-    std::vector<int> startNeighbours;
 };
 
-// Breadth-first walk from seed i, level by level, until every seed is found;
-// the distance to seed k at position k.
-std::vector<float> surfaceDistancesFrom(const SurfaceGraph& graph, const SurfVec& surfaces, const SeedVec& seeds,
-                                        int i, WalkScratch& scratch) {
-    const int n = seeds.size();
+// Breadth-first walk from seed i, level by level, until every one of the n
+// seeds is found; the distance to seed k at position k. Reads only the graph.
+std::vector<float> surfaceDistancesFrom(const SurfaceGraph& graph, int n, int i, WalkScratch& scratch) {
     std::vector<float> distance(static_cast<std::size_t>(n), 0.0f);
     if (scratch.reachedIn.size() != graph.seedAt.size() || ++scratch.walk == 0) {
         scratch.reachedIn.assign(graph.seedAt.size(), 0);
         scratch.walk = 1;
     }
-
-    int a, b, c;
-    seeds.getABC(a, b, c, i);
-    const int start = SeedVec::CHECK_RANGE(a, b, c, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])
-                          ? surfaces.getSurfIndex(a, b, c)
-                          : -1;
-    scratch.startNeighbours.clear();
-    if (start >= 0) {
-        scratch.reachedIn[static_cast<std::size_t>(start)] = scratch.walk;
-        scratch.startNeighbours.assign(graph.neighbours.begin() + graph.firstNeighbour[static_cast<std::size_t>(start)],
-                                       graph.neighbours.begin() + graph.firstNeighbour[static_cast<std::size_t>(start) + 1]);
-    } else {
-        // A seed whose own grid point is no surface point still steps off it.
-        appendSurfaceNeighbours(surfaces, a, b, c, scratch.startNeighbours);
-    }
+    const int start = graph.startNode[static_cast<std::size_t>(i)];
+    scratch.reachedIn[static_cast<std::size_t>(start)] = scratch.walk;
+    scratch.frontier.assign(1, start);
 
     int found = 1;
     int level = 1;
-    auto reach = [&](int t) {
-        unsigned& mark = scratch.reachedIn[static_cast<std::size_t>(t)];
-        if (mark == scratch.walk) return;
-        mark = scratch.walk;
-        scratch.next.push_back(t);
-        const int s = graph.seedAt[static_cast<std::size_t>(t)];
-        if (s >= 0) {
-            distance[static_cast<std::size_t>(s)] = static_cast<float>(level);
-            ++found;
-        }
-    };
-
-    bool atStart = true;
-    scratch.frontier.clear();
     while (found < n) {
-        if (!atStart && scratch.frontier.empty()) {
-            throw FatalError("ERROR: the pocket surface is segmentated!\n\n", 1);
-        }
+        if (scratch.frontier.empty()) throw FatalError("ERROR: the pocket surface is segmentated!\n\n", 1);
         scratch.next.clear();
-        if (atStart) {
-            for (int t : scratch.startNeighbours) reach(t);
-            atStart = false;
-        } else {
-            for (int p : scratch.frontier) {
-                const auto from = static_cast<std::size_t>(graph.firstNeighbour[static_cast<std::size_t>(p)]);
-                const auto to = static_cast<std::size_t>(graph.firstNeighbour[static_cast<std::size_t>(p) + 1]);
-                for (std::size_t e = from; e < to; ++e) reach(graph.neighbours[e]);
+        for (int p : scratch.frontier) {
+            const auto from = static_cast<std::size_t>(graph.firstNeighbour[static_cast<std::size_t>(p)]);
+            const auto to = static_cast<std::size_t>(graph.firstNeighbour[static_cast<std::size_t>(p) + 1]);
+            for (std::size_t e = from; e < to; ++e) {
+                const int t = graph.neighbours[e];
+                unsigned& mark = scratch.reachedIn[static_cast<std::size_t>(t)];
+                if (mark == scratch.walk) continue;
+                mark = scratch.walk;
+                scratch.next.push_back(t);
+                const int s = graph.seedAt[static_cast<std::size_t>(t)];
+                if (s >= 0) {
+                    distance[static_cast<std::size_t>(s)] = static_cast<float>(level);
+                    ++found;
+                }
             }
         }
         std::swap(scratch.frontier, scratch.next);
@@ -134,7 +122,7 @@ void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces) {
     WalkScratch scratch;
     const int n = seeds.size();
     for (int i = 0; i < n; ++i) {
-        const std::vector<float> distance = surfaceDistancesFrom(graph, surfaces, seeds, i, scratch);
+        const std::vector<float> distance = surfaceDistancesFrom(graph, n, i, scratch);
         // Every position 0..n-1 was found, so the map holds them all.
         std::map<int, float> byPosition;
         for (int k = 0; k < n; ++k) byPosition.emplace_hint(byPosition.end(), k, distance[static_cast<std::size_t>(k)]);

@@ -63,6 +63,20 @@ TEST(SeedDistances, APathThatLeavesTheSurfaceStopsTheRun) {
     expectFatal(f, "ERROR: the pocket surface is segmentated!\n\n");
 }
 
+TEST(SeedDistances, ASeedOffTheSurfaceCanLeaveButNotBeReached) {
+    // The surface handed over lacks the first seed's point: that seed's walk
+    // steps off it, the second seed's walk never reaches it.
+    SeedGridFixture f(6, 3, 3);
+    f.addSeed(1, 1, 1);
+    f.addSurf(2, 1, 1);
+    f.addSeed(3, 1, 1);
+    std::vector<Surf> rest(f.surfaces.getSurfs().begin() + 1, f.surfaces.getSurfs().end());
+    f.surfaces.setSurfs(rest);
+    expectFatal(f, "ERROR: the pocket surface is segmentated!\n\n");
+    EXPECT_EQ(distancesOf(f, 0), (std::vector<float>{2, 0, 2}));
+    EXPECT_TRUE(distancesOf(f, 1).empty());
+}
+
 TEST(SeedDistances, SurfaceOnAnotherGridStopsTheRun) {
     for (int p = 0; p < 9; ++p) {
         SeedGridFixture f(5, 5, 5);
