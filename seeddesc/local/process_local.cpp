@@ -1,0 +1,344 @@
+#include "process_local.h"
+
+#include "fatal_error.h"
+#include "seed_loop.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Offset {
+    int i, j, k;
+};
+
+// p itself, its 6 face and its 12 edge neighbours (i^2 + j^2 + k^2 <= 2, that
+// is a distance of at most 1.5 steps), in the order i, then j, then k from -1
+// to 1. Corner neighbours touch only at a point and do not connect a surface.
+const std::array<Offset, 19>& neighbours19() {
+    static const std::array<Offset, 19> table = [] {
+        std::array<Offset, 19> t{};
+        std::size_t n = 0;
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                for (int k = -1; k <= 1; ++k) {
+                    if (i * i + j * j + k * k <= 2) t[n++] = {i, j, k};
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The grid point nearest to a fractional position on one axis, held inside
+// 0 .. n - 1 (a position that is not a number starts at 0).
+int startIndex(float g, int n) {
+    const double nearest = std::floor(static_cast<double>(g) + 0.5);
+    if (!(nearest > 0.0)) return 0;
+    if (nearest > n - 1) return n - 1;
+    return static_cast<int>(nearest);
+}
+
+// Sets NaN invariants (a described cube without any non-zero voxel) to 0 and
+// returns how many there were.
+int replaceNaN(std::vector<float>& saved) {
+    int replaced = 0;
+    for (float& v : saved) {
+        if (std::isnan(v)) {
+            v = 0.0f;
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+// The largest radius in grid steps whose cube, W^3 with W = 2r + 1, an int
+// still counts.
+constexpr int kMaxGridRad = 644;
+
+}  // namespace
+
+ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, int orderIn, float radius,
+                           int threadCount)
+    : order(orderIn), slot(slotIn), LZDrad(radius), threads(threadCount) {
+    ReadSeedVec(seeds);
+    setDX(grid);
+    if (seeds.size() > 0) checkGridMatchesSeeds(seeds);
+    gridRad = A2G(LZDrad);
+    switch (slot) {
+        case 0:
+        case 4:
+            GenLocalInvs();
+            break;
+        case 3:
+            GenLocalInvsPN();
+            MapAveEP(seeds);
+            break;
+        case 5:
+            GenLocalInvsPN_HB();
+            MapnHBDA(seeds);
+            break;
+        case 7:
+            GenLocalInvs_Arom();
+            MapnAROM(seeds);
+            break;
+        default:
+            GenLocalInvsPN();
+            break;
+    }
+}
+
+void ProcessLocal::ReadSeedVec(const SeedVec& seeds) {
+    seedGridPos.clear();
+    seedGridPos.reserve(3 * static_cast<std::size_t>(seeds.size()));
+    for (const Seed& seed : seeds.getSeeds()) {
+        float x, y, z, a, b, c;
+        seed.getEXYZ(x, y, z);
+        seeds.TRANSFORMFROM(x, y, z, a, b, c);
+        seedGridPos.insert(seedGridPos.end(), {a, b, c});
+    }
+    nSeedCoords = static_cast<int>(seedGridPos.size());
+}
+
+void ProcessLocal::setDX(const VolumeDX& grid) {
+    propDX.copyDX(grid);
+    propValues = propDX.getGrid();
+    propDX.getPara(gs[0], gs[1], gs[2], del[0], del[1], del[2], cen[0], cen[1], cen[2]);
+    nVoxels = propDX.size();
+}
+
+void ProcessLocal::checkGridMatchesSeeds(const SeedVec& seeds) const {
+    // Seed positions are grid positions of the seed collection; on a grid of
+    // other counts they would pick unrelated voxels.
+    if (seeds.gs[0] != gs[0] || seeds.gs[1] != gs[1] || seeds.gs[2] != gs[2]) {
+        std::ostringstream text;
+        text << "property grid of slot " << slot << " has counts " << gs[0] << " " << gs[1] << " " << gs[2]
+             << " but the seeds lie on a grid of " << seeds.gs[0] << " " << seeds.gs[1] << " " << seeds.gs[2]
+             << "\n";
+        throw FatalError(text.str(), -1);
+    }
+    if (!propValues && nVoxels > 0) {
+        throw FatalError("property grid of slot " + std::to_string(slot) + " holds no values\n", -1);
+    }
+}
+
+int ProcessLocal::A2G(float radius) const {
+    // Float quotients; the earlier axis wins a tie.
+    float m = radius / del[0];
+    for (int axis = 1; axis < 3; ++axis) {
+        const float steps = radius / del[axis];
+        if (steps > m) m = steps;
+    }
+    // Two double additions in turn: the integer part of m plus one.
+    const double rounded = std::floor(static_cast<double>(m) + 0.5 + 0.5);
+    if (!(rounded >= 0.0 && rounded <= kMaxGridRad)) {
+        std::ostringstream text;
+        text << "descriptor radius " << radius << " A on a grid of spacing " << del[0] << " " << del[1] << " "
+             << del[2] << " A gives no usable local cube\n";
+        throw FatalError(text.str(), -1);
+    }
+    return static_cast<int>(rounded);
+}
+
+bool ProcessLocal::CHECK_RANGE(int x, int y, int z, int nx, int ny, int nz) {
+    return x >= 0 && x <= nx - 1 && y >= 0 && y <= ny - 1 && z >= 0 && z <= nz - 1;
+}
+
+bool ProcessLocal::IS_SURFACE(int index) const { return propValues[index] != 0.0; }
+
+bool ProcessLocal::IN_RANGE(float gx, float gy, float gz, int x, int y, int z) const {
+    // In float, the precision the seed positions are stored in.
+    const float dx = gx - static_cast<float>(x);
+    const float dy = gy - static_cast<float>(y);
+    const float dz = gz - static_cast<float>(z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz) < static_cast<float>(gridRad);
+}
+
+int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<double>& localVoxels) const {
+    const int r = gridRad;
+    const int W = 2 * r + 1;
+    localVoxels.assign(static_cast<std::size_t>(W) * W * W, 0.0);
+    const std::array<int, 3> start = {startIndex(gx, gs[0]), startIndex(gy, gs[1]), startIndex(gz, gs[2])};
+
+    // Every voxel within r of the seed lies within r + 1/2 of the start voxel,
+    // so its offset from the start voxel is at most r on each axis.
+    const auto localIndex = [&](const std::array<int, 3>& q) {
+        return (static_cast<std::size_t>(q[0] - start[0] + r) * W + static_cast<std::size_t>(q[1] - start[1] + r)) * W +
+               static_cast<std::size_t>(q[2] - start[2] + r);
+    };
+
+    struct Fresh {
+        std::array<int, 3> voxel;
+        int index;
+    };
+    std::vector<std::array<int, 3>> stack{start};
+    std::vector<Fresh> fresh;
+    fresh.reserve(19);
+    while (!stack.empty()) {
+        const std::array<int, 3> p = stack.back();
+        stack.pop_back();
+        int qualifying = 0;
+        fresh.clear();
+        for (const Offset& o : neighbours19()) {
+            const std::array<int, 3> q = {p[0] + o.i, p[1] + o.j, p[2] + o.k};
+            if (!CHECK_RANGE(q[0], q[1], q[2], gs[0], gs[1], gs[2])) continue;
+            const int index = (q[0] * gs[1] + q[1]) * gs[2] + q[2];
+            if (!IS_SURFACE(index) || !IN_RANGE(gx, gy, gz, q[0], q[1], q[2])) continue;
+            ++qualifying;
+            // A voxel already taken holds its non-zero value (or NaN), never 0.0.
+            if (localVoxels[localIndex(q)] == 0.0) fresh.push_back({q, index});
+        }
+        // A voxel with more than 6 of its 19 neighbours on the surface lies
+        // inside a sheet at least one voxel thick, not on a thin line.
+        if (qualifying > 6) {
+            for (const Fresh& f : fresh) {
+                stack.push_back(f.voxel);
+                localVoxels[localIndex(f.voxel)] = propValues[f.index];
+            }
+        }
+    }
+    return r;
+}
+
+ProcessLocal::SeedRecord ProcessLocal::describeSeed(int i, Cut cut) const {
+    const float* g = &seedGridPos[3 * static_cast<std::size_t>(i)];
+    std::vector<double> cube;
+    const int W = 2 * GenLocalVoxels(g[0], g[1], g[2], cube) + 1;
+
+    ZernikeDescriptor local = descriptor;  // shares the coefficient tables
+    std::vector<float> saved;
+    const auto describe = [&](std::vector<double>& grid) {
+        local.ComputeLocal(grid.data(), W);
+        local.SaveInvariants(saved);
+        return replaceNaN(saved);
+    };
+
+    SeedRecord record;
+    record.values = {g[0], g[1], g[2]};
+    if (cut == Cut::Whole || cut == Cut::AboveHalf) {
+        if (cut == Cut::AboveHalf) {
+            for (double& v : cube) {
+                if (!(v > 0.5)) v = 0.0;
+            }
+        }
+        record.nanReplaced = describe(cube);
+        record.values.insert(record.values.end(), saved.begin(), saved.end());
+        return record;
+    }
+
+    const double threshold = cut == Cut::SplitAtHalf ? 0.5 : 0.0;
+    std::vector<double> positive(cube.size(), 0.0), negative(cube.size(), 0.0);
+    for (std::size_t k = 0; k < cube.size(); ++k) {
+        if (cube[k] > threshold) {
+            positive[k] = cube[k];
+        } else if (cube[k] < -threshold) {
+            negative[k] = cube[k];
+        }
+    }
+    // One side of a split is often empty; its zeros are expected, not reported.
+    describe(positive);
+    record.values.insert(record.values.end(), saved.begin(), saved.end());
+    describe(negative);
+    record.values.insert(record.values.end(), saved.begin() + 1, saved.end());
+    record.values[3] *= 2.0f;
+    return record;
+}
+
+void ProcessLocal::describeAllSeeds(Cut cut) {
+    descriptor.Init(order);
+    const int count = nSeedCoords / 3;
+    std::vector<SeedRecord> records(static_cast<std::size_t>(count));
+    runSeedLoop(count, threads,
+                [&](int i) { records[static_cast<std::size_t>(i)] = describeSeed(i, cut); });
+
+    localInvs.reserve(localInvs.size() + records.size());
+    for (SeedRecord& record : records) {
+        if (record.nanReplaced > 0) {
+            std::string messages;
+            for (int n = 0; n < record.nanReplaced; ++n) messages += "!!! nan _inv  !!!!\n";
+            std::cout << messages;
+        }
+        localInvs.push_back(std::move(record.values));
+    }
+}
+
+void ProcessLocal::GenLocalInvs() { describeAllSeeds(Cut::Whole); }
+
+void ProcessLocal::GenLocalInvsPN() { describeAllSeeds(Cut::SplitAtZero); }
+
+void ProcessLocal::GenLocalInvsPN_HB() { describeAllSeeds(Cut::SplitAtHalf); }
+
+void ProcessLocal::GenLocalInvs_Arom() { describeAllSeeds(Cut::AboveHalf); }
+
+int ProcessLocal::seedCube(const SeedVec& seeds, int i, std::vector<double>& cube) const {
+    float x, y, z, a, b, c;
+    seeds.getSeeds()[static_cast<std::size_t>(i)].getEXYZ(x, y, z);
+    seeds.TRANSFORMFROM(x, y, z, a, b, c);
+    return GenLocalVoxels(a, b, c, cube);
+}
+
+void ProcessLocal::MapAveEP(SeedVec& seeds) const {
+    std::vector<double> means(static_cast<std::size_t>(seeds.size()));
+    runSeedLoop(seeds.size(), threads, [&](int i) {
+        std::vector<double> cube;
+        seedCube(seeds, i, cube);
+        double sum = 0.0;  // in storage order; a NaN voxel counts and spoils the mean
+        int counted = 0;
+        for (double v : cube) {
+            if (v != 0.0) {
+                sum += v;
+                ++counted;
+            }
+        }
+        means[static_cast<std::size_t>(i)] = counted > 0 ? sum / counted : 0.0;
+    });
+    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->setPro(means[static_cast<std::size_t>(i)], 2);
+}
+
+void ProcessLocal::MapnHBDA(SeedVec& seeds) const {
+    std::vector<std::array<int, 2>> counts(static_cast<std::size_t>(seeds.size()));
+    runSeedLoop(seeds.size(), threads, [&](int i) {
+        std::vector<double> cube;
+        seedCube(seeds, i, cube);
+        std::array<int, 2> donorsAcceptors = {0, 0};
+        for (double v : cube) {
+            if (v > 0.5) ++donorsAcceptors[0];
+            if (v < -0.5) ++donorsAcceptors[1];
+        }
+        counts[static_cast<std::size_t>(i)] = donorsAcceptors;
+    });
+    for (int i = 0; i < seeds.size(); ++i) {
+        Seed* seed = seeds.getSeed(i);
+        seed->nHBD = counts[static_cast<std::size_t>(i)][0];
+        seed->nHBA = counts[static_cast<std::size_t>(i)][1];
+    }
+}
+
+void ProcessLocal::MapnAROM(SeedVec& seeds) const {
+    std::vector<int> counts(static_cast<std::size_t>(seeds.size()));
+    runSeedLoop(seeds.size(), threads, [&](int i) {
+        std::vector<double> cube;
+        seedCube(seeds, i, cube);
+        int strong = 0;
+        for (double v : cube) {
+            if (v > 0.5) ++strong;
+        }
+        counts[static_cast<std::size_t>(i)] = strong;
+    });
+    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->nAROM = counts[static_cast<std::size_t>(i)];
+}
+
+void ProcessLocal::SaveInvs(SeedVec& seeds, int slotIn) const {
+    if (seeds.size() != static_cast<int>(localInvs.size())) {
+        std::ostringstream text;
+        text << "SIZE DIFF ERRO : SEED VEC size " << seeds.size() << " invs size " << localInvs.size();
+        throw FatalError(text.str(), -1);
+    }
+    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->setInv(localInvs[static_cast<std::size_t>(i)], slotIn);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "seed_vec.h"
+#include "volume_dx.h"
+#include "zernike_descriptor.h"
+
+#include <vector>
+
+// Local 3D Zernike descriptors of one surface property around every seed.
+//
+// Around a seed, the connected non-zero voxels of the property grid that lie
+// closer than the descriptor radius are cut out into a cube of W = 2r + 1
+// voxels per axis (r the radius in grid steps), centred on the seed's nearest
+// grid point, (lx * W + ly) * W + lz with lz fastest. The cube - or, for a signed
+// property, its positive and its negative part - is described by its Zernike
+// invariants.
+//
+// The constructor does the whole work for all seeds; SaveInvs then hands the
+// records to the seeds. One record per seed, in seed order:
+//   [gx, gy, gz, n, v1 .. vn]
+// with (gx, gy, gz) the seed's fractional grid position and n the number of
+// values as a float: the invariant count of the order for a single cube, twice
+// that for a positive and a negative cube (positive block first).
+//
+// Procedure by property slot: 0 (shape) and 4 (visibility) describe the cube
+// as it is; 3 (potential sign) splits at 0 and stores the mean potential
+// around the seed in slot 2; 5 (hydrogen bond) splits at +-0.5 and counts the
+// donor and acceptor voxels; 7 (aromaticity) keeps the voxels above 0.5 and
+// counts them; every other slot splits at 0.
+//
+// Seeds are independent: the per-seed work keeps its cubes and its copy of the
+// descriptor to itself, so the loop over seeds may run on several threads and
+// still gives records identical to a run on one.
+class ProcessLocal {
+public:
+    // Computes the records of all seeds of `seeds` on the property grid `grid`,
+    // which must lie on the seeds' grid counts. `LZDrad` is the descriptor
+    // radius in Angstrom; `threads` spreads the seeds over that many threads.
+    ProcessLocal(int slot, SeedVec& seeds, const VolumeDX& grid, int order, float LZDrad, int threads = 1);
+
+    // Each seed's own position in grid coordinates, not rounded.
+    void ReadSeedVec(const SeedVec& seeds);
+    // Shares the grid's values and takes its counts, spacing and centre.
+    void setDX(const VolumeDX& grid);
+    // A radius in Angstrom as whole grid steps: the integer part of the largest
+    // radius/spacing plus 1 (6 A on a 0.5 A grid: 13).
+    int A2G(float radius) const;
+    // Builds the local cube of a seed at grid position (gx, gy, gz) into
+    // `localVoxels` (W^3 values, previous content dropped) and returns r.
+    int GenLocalVoxels(float gx, float gy, float gz, std::vector<double>& localVoxels) const;
+    static bool CHECK_RANGE(int x, int y, int z, int nx, int ny, int nz);
+    // The property grid holds a value other than 0.0 there (NaN included).
+    bool IS_SURFACE(int index) const;
+    // Grid point (x, y, z) lies closer than gridRad to (gx, gy, gz).
+    bool IN_RANGE(float gx, float gy, float gz, int x, int y, int z) const;
+
+    // Record procedures: each appends one record per seed to the records.
+    void GenLocalInvs();
+    void GenLocalInvsPN();
+    void GenLocalInvsPN_HB();
+    void GenLocalInvs_Arom();
+
+    // Second passes over freshly built cubes (the descriptor's cut-off does
+    // not reach them): mean of the non-zero values into property slot 2; the
+    // counts of values above 0.5 and below -0.5 into nHBD and nHBA; the count
+    // of values above 0.5 into nAROM.
+    void MapAveEP(SeedVec& seeds) const;
+    void MapnHBDA(SeedVec& seeds) const;
+    void MapnAROM(SeedVec& seeds) const;
+
+    // Record i goes to invariant slot `slot` of seed i. A collection whose size
+    // is no longer the number of records ends the run.
+    void SaveInvs(SeedVec& seeds, int slot) const;
+
+    const std::vector<std::vector<float>>& getLocalInvs() const { return localInvs; }
+    const std::vector<float>& getSeedGridPos() const { return seedGridPos; }
+    int getGridRad() const { return gridRad; }
+
+private:
+    // What a record procedure describes of the local cube.
+    enum class Cut { Whole, SplitAtZero, SplitAtHalf, AboveHalf };
+
+    struct SeedRecord {
+        std::vector<float> values;
+        int nanReplaced = 0;  // NaN invariants set to 0 that must be reported
+    };
+
+    // Record of seed i: independent of every other seed.
+    SeedRecord describeSeed(int i, Cut cut) const;
+    void describeAllSeeds(Cut cut);
+    // The local cube of seed i of `seeds`, its grid position taken afresh.
+    int seedCube(const SeedVec& seeds, int i, std::vector<double>& cube) const;
+    void checkGridMatchesSeeds(const SeedVec& seeds) const;
+
+    ZernikeDescriptor descriptor;  // initialised once; every seed works on a copy
+    int order = 0;
+    VolumeDX propDX;                      // shares the property grid's values
+    const double* propValues = nullptr;   // propDX's values, read only
+    float del[3] = {0, 0, 0};             // spacing in Angstrom
+    float cen[3] = {0, 0, 0};
+    int gs[3] = {0, 0, 0};
+    int nVoxels = 0;
+    int nSeedCoords = 0;
+    int slot = 0;
+    std::vector<float> seedGridPos;       // 3 per seed, seed order
+    float LZDrad = 0;                     // descriptor radius in Angstrom
+    int gridRad = 0;                      // descriptor radius in grid steps
+    std::vector<std::vector<float>> localInvs;
+    int threads = 1;
+};

@@ -1,0 +1,57 @@
+#include "seed_loop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+void runSeedLoop(int count, int threads, const std::function<void(int)>& work) {
+    const int workers = std::min(std::max(threads, 1), count);
+    if (workers <= 1) {
+        for (int i = 0; i < count; ++i) work(i);
+        return;
+    }
+
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    int failedIndex = count;
+    std::exception_ptr failure;
+
+    // Indices are handed out in increasing order, so every index below a
+    // failing one has been taken and runs to its end: the lowest failure is
+    // the one a single thread would have stopped at.
+    const auto run = [&] {
+        while (!stop.load()) {
+            const int i = next.fetch_add(1);
+            if (i >= count) return;
+            try {
+                work(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureMutex);
+                if (i < failedIndex) {
+                    failedIndex = i;
+                    failure = std::current_exception();
+                }
+                stop = true;
+                return;
+            }
+        }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(workers - 1));
+    for (int t = 1; t < workers; ++t) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: go on with those we have
+        }
+    }
+    run();
+    for (std::thread& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}

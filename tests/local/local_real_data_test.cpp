@@ -1,0 +1,181 @@
+// Local descriptors around seeds of the FKBP12 pocket (examples/), on the real
+// accessibility and potential maps at 0.5 A with the default radius of 6 A.
+#include "apbs2dx.h"
+#include "grid/cout_capture.h"
+#include "grid/scratch_dir.h"
+#include "local_scene.h"
+#include "process_local.h"
+#include "zernike_descriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kOrder = 15;
+constexpr float kRadius = 6.0f;
+
+struct Pocket {
+    SeedVec seeds;
+    SurfVec surfaces;
+    VolumeDX shape;
+    VolumeDX potential;
+};
+
+std::string unpack(const ScratchDir& dir, const std::string& name) {
+    const std::string out = dir.file(name);
+    const std::string command =
+        "gzip -dc '" + std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/" + name + ".gz' > '" + out + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + name);
+    return out;
+}
+
+// Every 60th seed of the pocket map, on the shape and potential-sign grids.
+const Pocket& pocket() {
+    static const Pocket built = [] {
+        Pocket p;
+        ScratchDir dir;
+        Apbs2DX builder;
+        builder.setSeedVec(&p.seeds);
+        builder.setSurfVec(&p.surfaces);
+        CoutCapture quiet;
+        builder.readaccLig(unpack(dir, "protein_smol.dx"));
+        builder.calSurf(1);
+        builder.readpotLig(unpack(dir, "protein_pot.dx"));
+        builder.calSurfPot();
+        std::vector<Seed> all, chosen;
+        p.seeds.copySeeds(all);
+        for (std::size_t i = 0; i < all.size(); i += 60) chosen.push_back(all[i]);
+        p.seeds.setSeeds(chosen);
+        p.shape = p.surfaces.getSurfsDX(0);
+        p.potential = p.surfaces.getSurfsDX(3);
+        return p;
+    }();
+    return built;
+}
+
+using Voxel = std::array<int, 3>;
+
+// The region by its definition, without a stack: a qualifying voxel belongs
+// to it when it lies in the 19-neighbourhood of a voxel that has more than 6
+// qualifying voxels there and is the start voxel or itself in the region.
+// Grown to its fixed point by repeated sweeps.
+std::vector<double> referenceCube(const ProcessLocal& local, const VolumeDX& grid, std::array<float, 3> g) {
+    const int r = local.getGridRad();
+    const int W = 2 * r + 1;
+    const int* n = grid.gs;
+    Voxel start;
+    for (int axis = 0; axis < 3; ++axis) {
+        start[axis] = std::min(std::max(static_cast<int>(std::floor(g[axis] + 0.5)), 0), n[axis] - 1);
+    }
+    const auto qualifies = [&](const Voxel& q) {
+        return ProcessLocal::CHECK_RANGE(q[0], q[1], q[2], n[0], n[1], n[2]) &&
+               grid.getGrid()[(q[0] * n[1] + q[1]) * n[2] + q[2]] != 0.0 &&
+               local.IN_RANGE(g[0], g[1], g[2], q[0], q[1], q[2]);
+    };
+    const auto neighbours = [](const Voxel& p) {
+        std::vector<Voxel> out;
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                for (int k = -1; k <= 1; ++k) {
+                    if (std::abs(i) + std::abs(j) + std::abs(k) < 3) out.push_back({p[0] + i, p[1] + j, p[2] + k});
+                }
+            }
+        }
+        return out;
+    };
+    std::set<Voxel> region;
+    for (bool grown = true; grown;) {
+        grown = false;
+        std::vector<Voxel> sources(region.begin(), region.end());
+        sources.push_back(start);
+        for (const Voxel& p : sources) {
+            int qualifying = 0;
+            for (const Voxel& q : neighbours(p)) qualifying += qualifies(q);
+            if (qualifying <= 6) continue;
+            for (const Voxel& q : neighbours(p)) {
+                if (qualifies(q) && region.insert(q).second) grown = true;
+            }
+        }
+    }
+    std::vector<double> cube(static_cast<std::size_t>(W) * W * W, 0.0);
+    for (const Voxel& q : region) cube[cubeIndex(start, r, q[0], q[1], q[2])] = grid.getGrid()[(q[0] * n[1] + q[1]) * n[2] + q[2]];
+    return cube;
+}
+
+}  // namespace
+
+TEST(LocalRealData, CubesMatchTheRegionByDefinitionAndShapeRecordsDescribeThem) {
+    const Pocket& p = pocket();
+    SeedVec seeds = p.seeds;
+    ASSERT_GT(seeds.size(), 50);
+    CoutCapture out;
+    const ProcessLocal shape(0, seeds, p.shape, kOrder, kRadius);
+    const ProcessLocal potential(3, seeds, p.potential, kOrder, kRadius);
+    ASSERT_EQ(shape.getGridRad(), 13);
+
+    ZernikeDescriptor descriptor;
+    descriptor.Init(kOrder);
+    int nanExpected = 0, nonEmpty = 0;
+    for (int i = 0; i < seeds.size(); i += 5) {
+        const float* g = &shape.getSeedGridPos()[3 * static_cast<std::size_t>(i)];
+        std::vector<double> cube;
+        shape.GenLocalVoxels(g[0], g[1], g[2], cube);
+        std::vector<double> expected = referenceCube(shape, p.shape, {g[0], g[1], g[2]});
+        ASSERT_EQ(cube, expected) << "shape cube of seed " << i;
+        potential.GenLocalVoxels(g[0], g[1], g[2], cube);
+        ASSERT_EQ(cube, referenceCube(potential, p.potential, {g[0], g[1], g[2]})) << "potential cube of seed " << i;
+
+        descriptor.ComputeLocal(expected.data(), 27);
+        std::vector<float> saved;
+        descriptor.SaveInvariants(saved);
+        for (float& v : saved) {
+            if (std::isnan(v)) {
+                v = 0.0f;
+                ++nanExpected;
+            }
+        }
+        const std::vector<float>& record = shape.getLocalInvs()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(std::vector<float>(record.begin() + 3, record.end()), saved) << "seed " << i;
+        nonEmpty += saved[1] != 0.0f;
+    }
+    EXPECT_GT(nonEmpty, 0);
+    if (nanExpected == 0) {
+        EXPECT_EQ(out.text().find("nan"), std::string::npos);
+    }
+}
+
+TEST(LocalRealData, PotentialRecordsOnTwoThreadsEqualThoseOnOne) {
+    const Pocket& p = pocket();
+    SeedVec one = p.seeds;
+    const ProcessLocal serial(3, one, p.potential, kOrder, kRadius, 1);
+    std::vector<double> serialMean;
+    for (const Seed& s : one.getSeeds()) serialMean.push_back(s.getPro(2));
+
+    SeedVec two = p.seeds;
+    const ProcessLocal threaded(3, two, p.potential, kOrder, kRadius, 2);
+    std::vector<double> threadedMean;
+    for (const Seed& s : two.getSeeds()) threadedMean.push_back(s.getPro(2));
+
+    EXPECT_EQ(threaded.getLocalInvs(), serial.getLocalInvs());
+    EXPECT_EQ(threadedMean, serialMean);
+
+    int bothSides = 0;
+    for (std::size_t i = 0; i < serial.getLocalInvs().size(); ++i) {
+        const std::vector<float>& record = serial.getLocalInvs()[i];
+        ASSERT_EQ(record.size(), 148u);
+        ASSERT_EQ(record[3], 144.0f);
+        for (float v : record) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_GE(serialMean[i], -1.0);
+        EXPECT_LE(serialMean[i], 1.0);
+        bothSides += record[4 + 1] != 0.0f && record[4 + 72 + 1] != 0.0f;
+    }
+    EXPECT_GT(bothSides, 0);
+}
