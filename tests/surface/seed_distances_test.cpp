@@ -27,32 +27,33 @@ void expectFatal(SeedGridFixture& f, const std::string& message) {
     }
 }
 
-TEST(SeedDistances, OneSeedHasOnlyItself) {
-    SeedGridFixture f(3, 3, 3);
-    f.addSeed(1, 1, 1);
-    mapDistBtwSeeds(f.seeds, f.surfaces);
-    EXPECT_EQ(distancesOf(f, 0), (std::vector<float>{1, 0}));
-}
-
-TEST(SeedDistances, DiagonalNeighboursAreOneStepApart) {
-    SeedGridFixture f(4, 4, 4);
-    f.addSeed(1, 1, 1);
-    f.addSeed(2, 2, 2);
-    mapDistBtwSeeds(f.seeds, f.surfaces);
-    EXPECT_EQ(distancesOf(f, 0), (std::vector<float>{2, 0, 1}));
-    EXPECT_EQ(distancesOf(f, 1), (std::vector<float>{2, 1, 0}));
-}
-
-TEST(SeedDistances, TheWalkNeverWrapsAroundTheGridEdge) {
-    // With nz = 3, (0, 0, 3) would have the key of (0, 1, 0); the real walk
-    // from (0, 0, 2) needs the detour through (0, 1, 1).
-    SeedGridFixture f(2, 2, 3);
-    f.addSeed(0, 0, 2);
-    f.addSurf(0, 1, 1);
-    f.addSeed(0, 1, 0);
-    mapDistBtwSeeds(f.seeds, f.surfaces);
-    EXPECT_EQ(distancesOf(f, 0), (std::vector<float>{2, 0, 2}));
-    EXPECT_EQ(distancesOf(f, 1), (std::vector<float>{2, 2, 0}));
+TEST(SeedDistances, SmallWalks) {
+    struct Point {
+        int a, b, c;
+        bool seed;
+    };
+    struct Case {
+        const char* what;
+        int n[3];
+        std::vector<Point> points;
+        std::vector<std::vector<float>> expected;  // per seed
+    };
+    const Case cases[] = {
+        {"one seed: no search", {3, 3, 3}, {{1, 1, 1, true}}, {{1, 0}}},
+        {"diagonal neighbours", {4, 4, 4}, {{1, 1, 1, true}, {2, 2, 2, true}}, {{2, 0, 1}, {2, 1, 0}}},
+        // With nz = 3, (0, 0, 3) would have the key of (0, 1, 0); the real
+        // walk from (0, 0, 2) needs the detour through (0, 1, 1).
+        {"no wrap at the grid edge",
+         {2, 2, 3},
+         {{0, 0, 2, true}, {0, 1, 1, false}, {0, 1, 0, true}},
+         {{2, 0, 2}, {2, 2, 0}}},
+    };
+    for (const Case& k : cases) {
+        SeedGridFixture f(k.n[0], k.n[1], k.n[2]);
+        for (const Point& p : k.points) p.seed ? f.addSeed(p.a, p.b, p.c) : f.addSurf(p.a, p.b, p.c);
+        mapDistBtwSeeds(f.seeds, f.surfaces);
+        for (int i = 0; i < f.seeds.size(); ++i) EXPECT_EQ(distancesOf(f, i), k.expected[static_cast<size_t>(i)]) << k.what;
+    }
 }
 
 TEST(SeedDistances, APathThatLeavesTheSurfaceStopsTheRun) {
