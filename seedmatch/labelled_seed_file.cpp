@@ -76,8 +76,6 @@ public:
         throw SeedmatchError(source_ + ":" + std::to_string(number_) + ": " + what + ", found " + quoted(line_));
     }
 
-    int lineNumber() const { return number_; }
-
 private:
     bool read() {
         if (pending_) {

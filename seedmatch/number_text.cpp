@@ -13,23 +13,21 @@ std::string_view withoutPlus(std::string_view token) {
     return token;
 }
 
+// The whole token as one number of type T.
+template <class T>
+bool parseWholeToken(std::string_view token, T& value) {
+    token = withoutPlus(token);
+    if (token.empty()) return false;
+    const char* end = token.data() + token.size();
+    auto result = std::from_chars(token.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
 }  // namespace
 
-bool parseDouble(std::string_view token, double& value) {
-    token = withoutPlus(token);
-    if (token.empty()) return false;
-    const char* end = token.data() + token.size();
-    auto result = std::from_chars(token.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end;
-}
+bool parseDouble(std::string_view token, double& value) { return parseWholeToken(token, value); }
 
-bool parseInt(std::string_view token, int& value) {
-    token = withoutPlus(token);
-    if (token.empty()) return false;
-    const char* end = token.data() + token.size();
-    auto result = std::from_chars(token.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end;
-}
+bool parseInt(std::string_view token, int& value) { return parseWholeToken(token, value); }
 
 bool parseWholeCount(std::string_view token, int& value) {
     double number = 0.0;

@@ -21,10 +21,7 @@ public:
     // `describe()` says what the next token should be, for the message.
     template <class Describe>
     int nextInt(Describe describe) {
-        const std::string_view token = next(describe);
-        int value = 0;
-        if (!parseInt(token, value)) bad(token, describe(), "an integer");
-        return value;
+        return nextNumber<int>(describe, parseInt, "an integer");
     }
 
     template <class Describe>
@@ -36,15 +33,20 @@ public:
 
     template <class Describe>
     double nextDouble(Describe describe) {
-        const std::string_view token = next(describe);
-        double value = 0.0;
-        if (!parseDouble(token, value)) bad(token, describe(), "a number");
-        return value;
+        return nextNumber<double>(describe, parseDouble, "a number");
     }
 
     int line() const { return tokenLine_; }
 
 private:
+    template <class T, class Describe>
+    T nextNumber(Describe describe, bool (*parse)(std::string_view, T&), const char* kind) {
+        const std::string_view token = next(describe);
+        T value{};
+        if (!parse(token, value)) bad(token, describe(), kind);
+        return value;
+    }
+
     template <class Describe>
     std::string_view next(Describe describe) {
         while (pos_ < text_.size() && isSpace(text_[pos_])) {
