@@ -1,0 +1,295 @@
+#include "pocket_surf.h"
+
+#include "atom_line_fields.h"
+#include "fatal_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+// Each component of a unit direction, in [-1, 1], is cut into slices of 1/30,
+// so a table holds 61 x 61 x 61 direction cells.
+constexpr int kCellsPerAxis = 61;
+constexpr long long kCells = static_cast<long long>(kCellsPerAxis) * kCellsPerAxis * kCellsPerAxis;
+
+constexpr int kEmpty = -1;
+constexpr int kSolvent = -3;
+
+// What one view point sees in one direction: nothing (kEmpty), the nearest
+// solvent voxel (kSolvent) or a surface point (its index in the surface list),
+// at `dist` Angstrom. Distances are float values, so a float holds them exactly.
+struct DirectionCell {
+    int tag = kEmpty;
+    float dist = -1.0f;
+};
+
+using DirectionTable = std::vector<DirectionCell>;
+
+// A grid index as a key of its own, so that neighbours are neighbours in
+// space (the linear grid key wraps from the end of a row to the next).
+using GridTriple = std::array<long long, 3>;
+
+GridTriple tripleOf(const Surf& s) { return {s.a, s.b, s.c}; }
+
+GridTriple shifted(const GridTriple& t, int da, int db, int dc) { return {t[0] + da, t[1] + db, t[2] + dc}; }
+
+float distanceTo(const WorldPoint& p, const WorldPoint& q, float diff[3]) {
+    for (int axis = 0; axis < 3; ++axis) diff[axis] = p[axis] - q[axis];
+    return std::sqrt(diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2]);
+}
+
+// Cell of the direction diff/d, or -1 when it has none: a point on its view
+// point (d = 0) gives no direction.
+long long directionKey(const float diff[3], float d) {
+    if (!(d > 0.0f)) return -1;
+    long long slice[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        // Float difference over the float distance, divided in double.
+        const double u = static_cast<double>(diff[axis]) / static_cast<double>(d);
+        if (!std::isfinite(u)) return -1;
+        slice[axis] = static_cast<long long>(std::floor(u * 30.0)) + 30;
+    }
+    const long long key = (slice[0] * kCellsPerAxis + slice[1]) * kCellsPerAxis + slice[2];
+    return key >= 0 && key < kCells ? key : -1;
+}
+
+// Truncation toward zero of a grid position that may lie far off the grid.
+int truncatedSteps(float v) {
+    constexpr float kBound = 1 << 30;
+    if (!(v > -kBound)) return -(1 << 30);
+    if (v > kBound) return 1 << 30;
+    return static_cast<int>(v);
+}
+
+std::string countsText(const int gs[3]) {
+    return std::to_string(gs[0]) + " x " + std::to_string(gs[1]) + " x " + std::to_string(gs[2]);
+}
+
+ProcessPDB readLigand(const std::string& ligandFile) {
+    ProcessPDB ligand;
+    ligand.ReadPDB(ligandFile);
+    if (ligand.size() == 0) throw FatalError("no atom or hetatm found in " + ligandFile + "\n", -1);
+    return ligand;
+}
+
+// Steps of the extraction that see the surface: candidates (surface points in
+// reach of a view point and of the centre, once per such view point), the
+// visible list (one entry per direction cell a surface point holds, tables in
+// view-point order, cells in key order) and the nearest visible point.
+struct PocketView {
+    std::vector<int> candidates;
+    std::vector<int> visible;
+    int start = -1;
+};
+
+PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPoint>& views,
+                              const WorldPoint& centre, const VolumeDX& filled, float cutoffA) {
+    std::vector<DirectionTable> tables(views.size(), DirectionTable(static_cast<std::size_t>(kCells)));
+    const double cutoff = cutoffA;
+    float diff[3];
+
+    // Solvent pass, over the grid box around the centre (upper ends excluded).
+    float g[3];
+    surfaces.TRANSFORMFROM(centre[0], centre[1], centre[2], g[0], g[1], g[2]);
+    int lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float reach = cutoffA / surfaces.del[axis];
+        lo[axis] = std::max(0, truncatedSteps(g[axis] - reach));
+        hi[axis] = std::min(surfaces.gs[axis], truncatedSteps(reach + g[axis]));
+    }
+    const double* solvent = filled.getGrid();
+    const long long ny = surfaces.gs[1], nz = surfaces.gs[2];
+    for (int a = lo[0]; a < hi[0]; ++a) {
+        for (int b = lo[1]; b < hi[1]; ++b) {
+            for (int c = lo[2]; c < hi[2]; ++c) {
+                if (solvent[(a * ny + b) * nz + c] == 0.0) continue;
+                WorldPoint p;
+                surfaces.TRANSFORMTO(a, b, c, p[0], p[1], p[2]);
+                const float dL = distanceTo(p, centre, diff);
+                for (std::size_t v = 0; v < views.size(); ++v) {
+                    const float d = distanceTo(p, views[v], diff);
+                    if (!(d <= cutoff && dL <= cutoff)) continue;
+                    const long long key = directionKey(diff, d);
+                    if (key < 0) continue;
+                    DirectionCell& cell = tables[v][static_cast<std::size_t>(key)];
+                    if (cell.tag == kEmpty || cell.dist > d) cell = {kSolvent, d};
+                }
+            }
+        }
+    }
+
+    // Surface pass: a surface point takes only cells where solvent was seen,
+    // when it lies less than one x spacing behind that solvent.
+    PocketView out;
+    const double xSpacing = surfaces.del[0];
+    const std::vector<Surf>& surfs = surfaces.getSurfs();
+    for (int n = 0; n < static_cast<int>(surfs.size()); ++n) {
+        const Surf& s = surfs[static_cast<std::size_t>(n)];
+        const WorldPoint p = {s.x, s.y, s.z};
+        const float dL = distanceTo(p, centre, diff);
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const float d = distanceTo(p, views[v], diff);
+            if (!(d <= cutoff && dL <= cutoff)) continue;
+            out.candidates.push_back(n);
+            const long long key = directionKey(diff, d);
+            if (key < 0) continue;
+            DirectionCell& cell = tables[v][static_cast<std::size_t>(key)];
+            const bool nearerSurface = cell.tag >= 0 && cell.dist > d;
+            const bool atSolvent = cell.tag == kSolvent && d < static_cast<double>(cell.dist) + xSpacing;
+            if (nearerSurface || atSolvent) cell = {n, d};
+        }
+    }
+
+    // The first of equal distances starts the pocket.
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const DirectionTable& table : tables) {
+        for (const DirectionCell& cell : table) {
+            if (cell.tag < 0) continue;
+            out.visible.push_back(cell.tag);
+            if (cell.dist < nearest) {
+                nearest = cell.dist;
+                out.start = cell.tag;
+            }
+        }
+    }
+    return out;
+}
+
+// Appends each candidate that is a face or edge neighbour (grid distance
+// below 1.5) of one of the pocket entries so far. A candidate touching several
+// entries, or listed for several view points, would only add copies that the
+// new surface list drops.
+void widenPocket(const std::vector<Surf>& surfs, const std::vector<int>& candidates, std::vector<int>& pocket) {
+    std::set<GridTriple> grown;
+    for (int i : pocket) grown.insert(tripleOf(surfs[static_cast<std::size_t>(i)]));
+    for (int candidate : candidates) {
+        const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(candidate)]);
+        bool touches = false;
+        for (int da = -1; da <= 1 && !touches; ++da) {
+            for (int db = -1; db <= 1 && !touches; ++db) {
+                for (int dc = -1; dc <= 1 && !touches; ++dc) {
+                    const int squared = da * da + db * db + dc * dc;
+                    if (squared == 0 || squared == 3) continue;
+                    touches = grown.count(shifted(t, da, db, dc)) > 0;
+                }
+            }
+        }
+        if (touches) pocket.push_back(candidate);
+    }
+}
+
+void extractPocket(SurfVec& surfaces, const std::vector<WorldPoint>& views, const WorldPoint& centre,
+                   const VolumeDX& filled, float cutoffA, const std::string& ligandFile) {
+    // The mask is indexed with the surface's counts; other counts would read
+    // outside it.
+    if (!std::equal(filled.gs, filled.gs + 3, surfaces.gs) || !filled.getGrid()) {
+        throw FatalError("solvent grid of " + countsText(filled.gs) + " points does not match the surface grid of " +
+                             countsText(surfaces.gs) + " points\n",
+                         -1);
+    }
+    const PocketView seen = lookFromViewPoints(surfaces, views, centre, filled, cutoffA);
+    if (seen.visible.empty()) throw FatalError("no pocket surface faces the ligand in " + ligandFile + "\n", -1);
+
+    const std::vector<Surf>& surfs = surfaces.getSurfs();
+    std::vector<int> pocket = growPocket(surfs, seen.visible, seen.start);
+    widenPocket(surfs, seen.candidates, pocket);
+
+    std::unordered_set<long long> kept;
+    std::vector<Surf> pocketSurfs;
+    for (int i : pocket) {
+        const Surf& s = surfs[static_cast<std::size_t>(i)];
+        if (kept.insert(surfaces.gridKey(s.a, s.b, s.c)).second) pocketSurfs.push_back(s);
+    }
+    surfaces.setSurfs(std::move(pocketSurfs));
+}
+
+}  // namespace
+
+std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand) {
+    std::vector<WorldPoint> views;
+    if (ligand.ATOMsize() > 8 || ligand.HETATMsize() > 8) {
+        std::vector<float> vx, vy, vz;
+        const int n = ligand.getMinCenMax(vx, vy, vz);
+        for (int i = 0; i < n; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            views.push_back({vx[k], vy[k], vz[k]});
+        }
+        return views;
+    }
+    WorldPoint cog;
+    ligand.getCOG(cog[0], cog[1], cog[2]);
+    views.push_back(cog);
+    return views;
+}
+
+std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start) {
+    // Visible-list positions by the grid index of their surface point, in
+    // list order. A move takes every entry of the 27 blocks it looked at, so
+    // a block leaves the index as a whole.
+    std::map<GridTriple, std::vector<int>> byGrid;
+    for (std::size_t j = 0; j < visible.size(); ++j) {
+        byGrid[tripleOf(surfs.at(static_cast<std::size_t>(visible[j])))].push_back(static_cast<int>(j));
+    }
+    std::size_t remaining = visible.size();
+    std::vector<int> pocket = {start};
+    for (std::size_t k = 0; k < pocket.size() && remaining > 0; ++k) {
+        const GridTriple t = tripleOf(surfs.at(static_cast<std::size_t>(pocket[k])));
+        std::vector<int> near;
+        std::vector<std::map<GridTriple, std::vector<int>>::iterator> blocks;
+        for (int da = -1; da <= 1; ++da) {
+            for (int db = -1; db <= 1; ++db) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const auto found = byGrid.find(shifted(t, da, db, dc));
+                    if (found == byGrid.end()) continue;
+                    near.insert(near.end(), found->second.begin(), found->second.end());
+                    blocks.push_back(found);
+                }
+            }
+        }
+        if (near.size() <= 2) continue;
+        std::sort(near.begin(), near.end());
+        for (int j : near) pocket.push_back(visible[static_cast<std::size_t>(j)]);
+        for (const auto& block : blocks) byGrid.erase(block);
+        remaining -= near.size();
+    }
+    return pocket;
+}
+
+void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
+    const ProcessPDB ligand = readLigand(ligandFile);
+    const std::vector<WorldPoint> views = pocketViewPoints(ligand);
+    WorldPoint centre;
+    ligand.getCOG(centre[0], centre[1], centre[2]);
+    extractPocket(surfaces, views, centre, filled, cutoffA, ligandFile);
+}
+
+void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
+    const ProcessPDB ligand = readLigand(ligandFile);
+    float cog[3];
+    ligand.getCOG(cog[0], cog[1], cog[2]);
+    // The centre is used as a one-atom ligand would carry it: printed into the
+    // coordinate columns of a PDB ATOM line and read back by the PDB reader's
+    // own column parsing, so it is rounded to three decimals exactly as such a
+    // file rounds it, without a file that a second run in the same folder
+    // could overwrite. The reader's centre of that one atom is 0 + x over 1,
+    // which only turns -0 into +0; adding 0.0f does the same.
+    const char* format = "ATOM      1  X   XXX -   1    %8.3f%8.3f%8.3f  1.00 00.00           X  ";
+    const int length = std::snprintf(nullptr, 0, format, cog[0], cog[1], cog[2]);
+    std::string line(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(&line[0], line.size(), format, cog[0], cog[1], cog[2]);
+    line.resize(static_cast<std::size_t>(length));
+    WorldPoint centre;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int first = 31 + 8 * axis;
+        centre[static_cast<std::size_t>(axis)] = 0.0f + static_cast<float>(columnReal(line, first, first + 7));
+    }
+    extractPocket(surfaces, {centre}, centre, filled, cutoffA, ligandFile);
+}

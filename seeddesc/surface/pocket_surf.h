@@ -1,0 +1,47 @@
+#pragma once
+
+#include "process_pdb.h"
+#include "surf.h"
+#include "surf_vec.h"
+#include "volume_dx.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// Cuts the surface down to the pocket a ligand faces: from a few view points
+// inside the ligand, every direction keeps the surface point seen before (or
+// less than one x spacing behind) the nearest solvent voxel; a patch is grown
+// from the nearest such point over its visible neighbours and widened by one
+// layer. Only points within cutoffA (Angstrom) of a view point and of the
+// ligand centre take part. The seeds must be re-linked afterwards
+// (remapSeeds) before anything uses them.
+
+// A world position in Angstrom.
+using WorldPoint = std::array<float, 3>;
+
+// The points the surface is looked at from: with more than 8 ATOM or more
+// than 8 HETATM records, the two atoms farthest apart and the atom nearest
+// the centre of geometry (getMinCenMax, which prints them); otherwise the
+// centre of geometry alone.
+std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand);
+
+// `filled` is the solvent mask (not 0 = solvent) on the surface's grid
+// counts. Replaces the surface list by the pocket and rebuilds its grid
+// table. Ends the run (status -1) when the ligand file holds no ATOM or
+// HETATM record, when no surface point faces the ligand, or when the mask
+// is not on the surface's grid.
+void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA);
+
+// PocketSurf looking from the ligand's centre of geometry alone, rounded to
+// the three decimals of a PDB coordinate column. Writes no file.
+void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA);
+
+// The growth step of PocketSurf, on its own for testing against a direct
+// transcription. `visible` holds indices into `surfs`, one per direction cell
+// held; `start` is the index of the nearest of them. While unvisited pocket
+// entries and visible entries remain: all visible entries whose grid index
+// lies in the 3x3x3 block around the pocket entry (itself included) move, in
+// visible-list order, to the end of the pocket, but only when there are more
+// than two of them. Returns the pocket list, which may repeat an index.
+std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start);

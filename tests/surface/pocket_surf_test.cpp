@@ -1,0 +1,292 @@
+#include "fatal_error.h"
+#include "grid/cout_capture.h"
+#include "grid/scratch_dir.h"
+#include "pocket_surf.h"
+#include "remap_seeds.h"
+#include "seed_vec.h"
+#include "structure/structure_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Index3 = std::array<int, 3>;
+
+// A surface laid out by hand on a grid centred on the world origin, with its
+// solvent mask, and a ligand of one atom at the origin: the only view point
+// and the centre are then that atom.
+struct Scene {
+    SurfVec surfaces;
+    VolumeDX filled;
+    ScratchDir dir;
+    std::string ligand;
+
+    Scene(Index3 counts, std::array<float, 3> spacing) {
+        surfaces.setPara(counts[0], counts[1], counts[2], spacing[0], spacing[1], spacing[2], 0, 0, 0);
+        filled = surfaces.makeEmptyGrid();
+        ligand = dir.write("ligand.pdb", pdbAtom("ATOM", 1, "C1", ' ', "LIG", 'A', 1, 0, 0, 0));
+    }
+    void solvent(const Index3& p) { filled.getGrid()[surfaces.gridKey(p[0], p[1], p[2])] = 1.0; }
+    // A solvent-side surface point lies on a solvent voxel; an interior one does not.
+    void surface(const Index3& p, bool solventSide) {
+        Surf s;
+        float x, y, z;
+        surfaces.TRANSFORMTO(p[0], p[1], p[2], x, y, z);
+        s.init(x, y, z, p[0], p[1], p[2], static_cast<int>(surfaces.gridKey(p[0], p[1], p[2])));
+        surfaces.pushSurf(s);
+        if (solventSide) solvent(p);
+    }
+    std::vector<Index3> extract(float cutoffA) {
+        PocketSurf(surfaces, ligand, filled, cutoffA);
+        std::vector<Index3> out;
+        for (const Surf& s : surfaces.getSurfs()) out.push_back({s.a, s.b, s.c});
+        return out;
+    }
+};
+
+// On a 21^3 grid of 1 A (index 10 = world 0): S five steps out along -x, N1
+// one step beside it, N2 two steps beside it, inside the molecule X behind S
+// and C at a corner of S, a point on the view point itself, which has no
+// direction, and T as near as S along +x, whose direction cell comes later.
+// Pushed in grid order.
+const Index3 kX = {4, 10, 10}, kC = {4, 11, 11}, kN1Other = {5, 9, 10}, kS = {5, 10, 10}, kN1 = {5, 11, 10},
+             kN2 = {5, 12, 10}, kOnView = {10, 10, 10}, kT = {15, 10, 10};
+
+void addLineOfPoints(Scene& scene, bool secondNeighbour) {
+    scene.surface(kX, false);
+    scene.surface(kC, false);
+    if (secondNeighbour) scene.surface(kN1Other, true);
+    scene.surface(kS, true);
+    scene.surface(kN1, true);
+    scene.surface(kN2, true);
+    scene.surface(kOnView, true);
+    scene.surface(kT, true);
+}
+
+// The growth step as a direct transcription: scan the whole visible list per
+// pocket entry and move the collected entries one by one.
+std::vector<int> growDirect(const std::vector<Surf>& surfs, std::vector<int> visible, int start) {
+    std::vector<int> pocket = {start};
+    for (size_t k = 0; k < pocket.size() && !visible.empty(); ++k) {
+        const Surf& p = surfs[static_cast<size_t>(pocket[k])];
+        std::vector<size_t> collected;
+        for (size_t j = 0; j < visible.size(); ++j) {
+            const Surf& q = surfs[static_cast<size_t>(visible[j])];
+            const int sq = (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b) + (p.c - q.c) * (p.c - q.c);
+            if (std::sqrt(static_cast<float>(sq)) < 2.0f) collected.push_back(j);
+        }
+        if (collected.size() <= 2) continue;
+        for (size_t q = 0; q < collected.size() && !visible.empty(); ++q) {
+            const auto at = visible.begin() + static_cast<long>(collected[q] - q);
+            pocket.push_back(*at);
+            visible.erase(at);
+        }
+    }
+    return pocket;
+}
+
+}  // namespace
+
+TEST(PocketViewPoints, ManyAtomsGiveTheFarthestPairAndTheCentralAtomFewGiveTheCentre) {
+    // Nine atoms on the x axis, listed so that the farthest pair is x = 8
+    // (second record) and x = 0 (third), and the centre x = 4 is the sixth.
+    const std::vector<float> xs = {3, 8, 0, 1, 2, 4, 5, 6, 7};
+    auto records = [&](const char* recName, size_t n, int firstSerial) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) {
+            text += pdbAtom(recName, firstSerial + static_cast<int>(i), "C", ' ', "LIG", 'A', 1, xs[i], 0.5, -1);
+        }
+        return text;
+    };
+    const std::vector<WorldPoint> three = {{8, 0.5f, -1}, {0, 0.5f, -1}, {4, 0.5f, -1}};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<WorldPoint> views;
+        int printed;  // lines written by the choice of view atoms
+    };
+    const std::vector<Case> cases = {
+        {"8 ATOM", records("ATOM", 8, 1), {{29.0f / 8, 0.5f, -1}}, 0},
+        {"9 ATOM", records("ATOM", 9, 1), three, 3},
+        {"9 HETATM", records("HETATM", 9, 1), three, 3},
+        {"8 ATOM and 8 HETATM", records("ATOM", 8, 1) + records("HETATM", 8, 9), {{29.0f / 8, 0.5f, -1}}, 0},
+    };
+    for (const Case& c : cases) {
+        const ProcessPDB ligand = readPdbText(c.text);
+        CoutCapture out;
+        const std::vector<WorldPoint> views = pocketViewPoints(ligand);
+        EXPECT_EQ(views, c.views) << c.name;
+        const std::string text = out.text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.printed) << c.name;
+    }
+}
+
+TEST(PocketSurf, RefusesALigandWithoutAtomsAndASurfaceNoViewSees) {
+    Scene scene({21, 21, 21}, {1, 1, 1});
+    scene.surface(kS, false);  // no solvent anywhere: nothing is ever visible
+    const std::string noAtoms = scene.dir.write("none.pdb", "REMARK nothing here\nEND\n");
+    const std::string missing = scene.dir.file("missing.pdb");
+    VolumeDX otherGrid;
+    otherGrid.setPara(21, 21, 20, 1, 1, 1, 0, 0, 0);
+    otherGrid.setGrid(makeGridValues(otherGrid.size()));
+    struct Case {
+        std::string ligand;
+        VolumeDX filled;
+        std::string printed, message;
+    };
+    const std::vector<Case> cases = {
+        {noAtoms, scene.filled, "", "no atom or hetatm found in " + noAtoms + "\n"},
+        {missing, scene.filled, "Cannot find " + missing + "\n", "no atom or hetatm found in " + missing + "\n"},
+        {scene.ligand, scene.filled, "", "no pocket surface faces the ligand in " + scene.ligand + "\n"},
+        {scene.ligand, otherGrid, "",
+         "solvent grid of 21 x 21 x 20 points does not match the surface grid of 21 x 21 x 21 points\n"},
+    };
+    for (const Case& c : cases) {
+        for (auto extract : {PocketSurf, PocketSurf_lsc}) {
+            CoutCapture out;
+            try {
+                extract(scene.surfaces, c.ligand, c.filled, 15.0f);
+                ADD_FAILURE() << "accepted: " << c.message;
+            } catch (const FatalError& e) {
+                EXPECT_EQ(e.message, c.message);
+                EXPECT_EQ(e.status, -1);
+            }
+            EXPECT_EQ(out.text(), c.printed);
+            EXPECT_EQ(scene.surfaces.size(), 1);
+        }
+    }
+}
+
+TEST(PocketSurf, EachDirectionKeepsTheNearestSurfaceLessThanOneXSpacingBehindItsNearestSolvent) {
+    // 1 A along x but 0.5 A along y and z: (10, 20, 20) is the origin.
+    Scene scene({21, 41, 41}, {1, 0.5f, 0.5f});
+    // Towards -y: solvent at 2.0 A, a surface point at 3.0 A, exactly one x
+    // spacing behind it; were it visible, it would be the nearest and start.
+    scene.solvent({10, 16, 20});
+    scene.surface({10, 14, 20}, false);
+    // Towards +x: a surface point where no solvent lies.
+    scene.surface({13, 20, 20}, false);
+    // Towards +z: solvent at 2.0 A and at 4.0 A; the point at 3.5 A lies behind
+    // the nearer one.
+    scene.solvent({10, 20, 24});
+    scene.surface({10, 20, 27}, false);
+    scene.solvent({10, 20, 28});
+    // Towards +y: solvent at 3.0 A, a surface point at 3.5 A, half a spacing
+    // behind, which keeps its direction from the point at 4.0 A behind it.
+    scene.solvent({10, 26, 20});
+    scene.surface({10, 27, 20}, false);
+    scene.surface({10, 28, 20}, false);
+    // The 3.5 A point alone is visible; widening adds its neighbour.
+    EXPECT_EQ(scene.extract(15.0f), (std::vector<Index3>{{10, 27, 20}, {10, 28, 20}}));
+}
+
+TEST(PocketSurf, TwoVisibleEntriesAroundTheStartStopTheGrowthThreeGrowIt) {
+    struct Case {
+        const char* name;
+        bool secondNeighbour;
+        float cutoffA;
+        std::vector<Index3> pocket;
+    };
+    const std::vector<Case> cases = {
+        // S starts (T is as near but comes later) and sees itself and N1:
+        // no growth; widening adds its face neighbours X and N1, not the
+        // corner C, nor N2 two steps away, nor the point on the view point.
+        {"two around the start", false, 15.0f, {kS, kX, kN1}},
+        // N1 (5.099 A), X (6 A) and C out of reach: neither visible nor added.
+        {"short reach", false, 5.05f, {kS}},
+        // S, N1 and the other N1 move into the pocket, S for the second time;
+        // it is kept once, at its first place, and widening reaches C and N2
+        // as edge and face neighbours of N1.
+        {"three around the start", true, 15.0f, {kS, kN1Other, kN1, kX, kC, kN2}},
+    };
+    for (const Case& c : cases) {
+        Scene scene({21, 21, 21}, {1, 1, 1});
+        addLineOfPoints(scene, c.secondNeighbour);
+        EXPECT_EQ(scene.extract(c.cutoffA), c.pocket) << c.name;
+        // The grid table describes the new list.
+        EXPECT_EQ(scene.surfaces.getSurfIndex(kS[0], kS[1], kS[2]), 0) << c.name;
+        EXPECT_EQ(scene.surfaces.getSurf(kN2[0], kN2[1], kN2[2]) != nullptr, c.secondNeighbour) << c.name;
+    }
+}
+
+TEST(PocketSurf, TheGrowthMatchesADirectTranscriptionOnRandomVisibleLists) {
+    std::vector<Surf> block;
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) {
+            for (int c = 0; c < 6; ++c) {
+                Surf s;
+                s.init(0, 0, 0, a, b, c, (a * 6 + b) * 6 + c);
+                block.push_back(s);
+            }
+        }
+    }
+    // Raw engine output only: its sequence is fixed by the standard.
+    std::mt19937 random(20240611u);
+    int grew = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const size_t n = 1 + random() % 120;
+        std::vector<int> visible;
+        for (size_t j = 0; j < n; ++j) visible.push_back(static_cast<int>(random() % block.size()));
+        const int start = visible[random() % n];
+        const std::vector<int> pocket = growPocket(block, visible, start);
+        ASSERT_EQ(pocket, growDirect(block, visible, start)) << "trial " << trial;
+        if (pocket.size() > 4) ++grew;
+    }
+    // The trials reach growth beyond the first step, not only empty ones.
+    EXPECT_GT(grew, 100);
+}
+
+TEST(RemapSeeds, KeptSeedsFollowTheNewListKeepTheirDataAndFindTheirPoints) {
+    const std::vector<Index3> points = {{1, 1, 1}, {1, 1, 2}, {1, 2, 1}, {2, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    // The seed table built before the surface changes, as the pipeline does,
+    // or first built by remapSeeds from the seeds' old links.
+    for (bool tableFirst : {true, false}) {
+        Scene scene({6, 6, 6}, {1, 1, 1});
+        for (const Index3& p : points) scene.surface(p, true);
+        SeedVec seeds;
+        seeds.setPara(6, 6, 6, 1, 1, 1, 0, 0, 0);
+        // Seeds on points 1, 3 and 4, each tagged with its point through its atom list.
+        for (int i : {1, 3, 4}) {
+            const Surf& s = *scene.surfaces.getSurf(i);
+            Seed seed;
+            seed.init(s.x + 0.25f, s.y, s.z);
+            seed.setSurf(scene.surfaces, i);
+            seed.setcAcR({100 + i}, {});
+            scene.surfaces.getSurf(i)->setSeedIndex(seeds.pushSeed(seed));
+        }
+        if (tableFirst) seeds.mapSeedABC();
+
+        // The new list: points 4, 2, 1, 5; point 3 and its seed are gone, and
+        // point 2 carries a seed position that no longer means anything.
+        std::vector<Surf> pocket;
+        for (int i : {4, 2, 1, 5}) pocket.push_back(*scene.surfaces.getSurf(i));
+        pocket[1].seedIndex = 7;
+        scene.surfaces.setSurfs(pocket);
+        remapSeeds(seeds, scene.surfaces);
+
+        ASSERT_EQ(seeds.size(), 2);
+        const std::vector<int> tags = {104, 101};
+        const std::vector<int> linkedTo = {0, 2};
+        for (int i = 0; i < 2; ++i) {
+            const Seed& seed = *seeds.getSeed(i);
+            EXPECT_EQ(seed.getSurf(), scene.surfaces.getSurf(linkedTo[static_cast<size_t>(i)]));
+            EXPECT_EQ(seed.getSurf()->getSeedIndex(), i);
+            ASSERT_TRUE(seed.cA);
+            EXPECT_EQ((*seed.cA)[1], tags[static_cast<size_t>(i)]);
+            EXPECT_EQ(seed.ex, seed.getSurf()->x + 0.25f);
+            int a, b, c;
+            seed.getABC(a, b, c);
+            EXPECT_EQ(seeds.getSeedIndex(a, b, c), i);
+        }
+        EXPECT_EQ(scene.surfaces.getSurf(1)->getSeedIndex(), -1);
+        EXPECT_EQ(scene.surfaces.getSurf(3)->getSeedIndex(), -1);
+        EXPECT_EQ(seeds.getSeedIndex(2, 1, 1), -1);
+    }
+}
