@@ -1,6 +1,6 @@
 #pragma once
 
-#include "seed.h"
+#include "seed_record.h"
 
 #include <iostream>
 #include <vector>
