@@ -1,0 +1,20 @@
+#pragma once
+
+#include "process_pdb.h"
+#include "run_config.h"
+#include "seed_vec.h"
+#include "surf_vec.h"
+
+#include <vector>
+
+// The molecule whose surface is described: read from the MOL2 file and typed,
+// then given PQR charges and radii and XLOGP3 contributions when those files
+// are named.
+ProcessPDB readMolecule(const RunConfig& config);
+
+// Spreads the atoms' hydrogen-bond roles (always), hydrophobicity (with an
+// XLOGP3 file) and aromaticity (with -ar) onto the surface points and gives
+// the seeds their close atoms and residues. The grid parameters are the seed
+// collection's.
+void mapAtomProperties(const RunConfig& config, const std::vector<ATOMStruct>& atoms,
+                       SurfVec& surfaces, SeedVec& seeds);
