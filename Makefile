@@ -2,13 +2,18 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= 2
 
-.PHONY: all build test sanitize demo bench clean
+.PHONY: all build programs test sanitize demo bench clean
 
 all: build
 
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The three programs only, without the tests.
+programs:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -19,12 +24,12 @@ sanitize:
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: programs
 	scripts/demo $(BUILD_DIR)
 
 bench:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DSEEDDESC_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch zernike_bench seedmatch_bench
 	scripts/bench $(BUILD_DIR)
 
 clean:
