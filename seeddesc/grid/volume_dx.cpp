@@ -26,79 +26,100 @@ float axisOrigin(float centre, float spacing, int count) {
                                   (static_cast<double>(static_cast<float>(count)) - 1.0) / 2.0);
 }
 
-// Whitespace-separated tokens of a whole file, with the line-skipping the
-// OpenDX keywords need. The text is held whole, so tokens and skipped lines
-// may be of any length. Every token is followed by white space or by the
-// string's terminating NUL, so a number conversion starting at a token never
+// Whitespace-separated tokens of a file, read in chunks, with the
+// line-skipping the OpenDX keywords need. Tokens and skipped lines may be of
+// any length. Every token handed out is followed by white space or by the
+// buffer's terminating NUL, so a number conversion starting at a token never
 // reads past it.
 class TokenCursor {
 public:
-    explicit TokenCursor(std::string text) : text_(std::move(text)) {}
+    TokenCursor(std::istream& in, const std::string& path) : in_(in), path_(path) {}
 
     bool next(std::string_view& token) {
-        while (pos_ < text_.size() && isSpace(text_[pos_])) {
-            if (text_[pos_] == '\n') ++line_;
-            ++pos_;
+        for (;;) {
+            while (pos_ < buf_.size() && isSpace(buf_[pos_])) {
+                if (buf_[pos_] == '\n') ++line_;
+                ++pos_;
+            }
+            if (pos_ < buf_.size() || !refill()) break;
         }
-        if (pos_ >= text_.size()) return false;
-        size_t start = pos_;
-        while (pos_ < text_.size() && !isSpace(text_[pos_])) ++pos_;
-        token = std::string_view(text_).substr(start, pos_ - start);
+        if (pos_ >= buf_.size()) return false;
+        size_t end = pos_;
+        for (;;) {
+            while (end < buf_.size() && !isSpace(buf_[end])) ++end;
+            if (end < buf_.size()) break;
+            // The token may go on in the next chunk: keep it, read more.
+            end -= pos_;
+            buf_.erase(0, pos_);
+            pos_ = 0;
+            if (!refill()) break;
+        }
+        token = std::string_view(buf_).substr(pos_, end - pos_);
+        pos_ = end;
         return true;
     }
 
     // The next token, or an empty one at end of file.
     std::string_view nextOrEmpty() {
         std::string_view token;
-        return next(token) ? token : std::string_view(text_.data() + text_.size(), 0);
+        return next(token) ? token : std::string_view();
     }
 
     void skipLine() {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+        for (;;) {
+            while (pos_ < buf_.size() && buf_[pos_] != '\n') ++pos_;
+            if (pos_ < buf_.size() || !refill()) return;
+        }
     }
 
     // Line of the last token read, counted from 1.
     long line() const { return line_; }
-
-    // Values take at least two characters each (a digit and a separator).
-    size_t maxValuesLeft() const { return (text_.size() - pos_) / 2 + 1; }
 
 private:
     static bool isSpace(char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
 
-    std::string text_;
+    // Appends the next chunk of the file; false at its end.
+    bool refill() {
+        if (pos_ > 0 && pos_ >= buf_.size()) {
+            buf_.clear();
+            pos_ = 0;
+        }
+        char chunk[1 << 16];
+        in_.read(chunk, sizeof chunk);
+        if (in_.bad()) throw FatalError("Cannot read DX file " + path_ + "\n", 1);
+        const auto got = static_cast<size_t>(in_.gcount());
+        buf_.append(chunk, got);
+        return got > 0;
+    }
+
+    std::istream& in_;
+    const std::string& path_;
+    std::string buf_;
     size_t pos_ = 0;
     long line_ = 1;
 };
 
 // atof: the longest leading number, 0 when there is none. No locale is ever
 // set by the programs, so the decimal point is '.'.
-double toDouble(std::string_view token) { return std::strtod(token.data(), nullptr); }
+double toDouble(std::string_view token) { return token.empty() ? 0.0 : std::strtod(token.data(), nullptr); }
 
 // atoi, except that a value outside int reads as -1 (refused as a count).
 long long toCount(std::string_view token) {
+    if (token.empty()) return 0;
     errno = 0;
     const long long value = std::strtoll(token.data(), nullptr, 10);
     if (errno == ERANGE || value > INT_MAX || value < INT_MIN) return -1;
     return value;
 }
 
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw FatalError("File " + path + "not found in readDX()\n\n", 1);
-    }
-    std::string text;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        throw FatalError("Cannot read DX file " + path + "\n", 1);
-    }
-    return text;
+// Size of the file in bytes, or -1 when it cannot be told.
+long long fileSize(std::ifstream& in) {
+    in.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(in.tellg());
+    in.seekg(0, std::ios::beg);
+    return size;
 }
 
 FatalError corrupted(const std::string& path, long line, const std::string& what) {
@@ -112,17 +133,23 @@ std::shared_ptr<double[]> makeGridValues(int n) {
 }
 
 void VolumeDX::readDX(const std::string& path) {
-    TokenCursor cursor(readWholeFile(path));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw FatalError("File " + path + "not found in readDX()\n\n", 1);
+    }
+    // Every value takes at least two bytes (a digit and a separator): a data
+    // block of more values than that cannot be in the file.
+    const long long maxValues = std::max(fileSize(in), 0LL) / 2 + 1;
+    TokenCursor cursor(in, path);
     // Parsed into locals and taken over only when the whole file made sense;
     // origin and spacing that the file does not give keep their values.
     int counts[3] = {0, 0, 0};
     float origin[3] = {min[0], min[1], min[2]};
     float spacing[3] = {del[0], del[1], del[2]};
     size_t total = 0;
-    std::vector<double> values;
+    std::shared_ptr<double[]> values;
     bool haveCounts = false;
     long countsLine = 0;
-    bool haveData = false;
     std::string_view token;
     while (cursor.next(token)) {
         if (token == "#") {
@@ -131,11 +158,11 @@ void VolumeDX::readDX(const std::string& path) {
             const std::string_view kind = cursor.nextOrEmpty();
             if (kind == "1") {
                 for (int i = 0; i < 3; ++i) cursor.nextOrEmpty();
-                std::string_view n[3];
+                std::string n[3];
                 long long product = 1;
                 bool usable = true;
                 for (int a = 0; a < 3; ++a) {
-                    n[a] = cursor.nextOrEmpty();
+                    n[a] = std::string(cursor.nextOrEmpty());
                     const long long c = toCount(n[a]);
                     usable = usable && c >= 0;
                     if (usable) product *= c;
@@ -144,29 +171,34 @@ void VolumeDX::readDX(const std::string& path) {
                 }
                 if (!usable) {
                     throw corrupted(path, cursor.line(),
-                                    "grid counts \"" + std::string(n[0]) + " " + std::string(n[1]) + " " +
-                                        std::string(n[2]) + "\" are negative or too large");
+                                    "grid counts \"" + n[0] + " " + n[1] + " " + n[2] +
+                                        "\" are negative or too large");
                 }
                 total = static_cast<size_t>(product);
                 haveCounts = true;
                 countsLine = cursor.line();
-                haveData = false;
+                values.reset();
             } else if (kind == "3") {
                 const long dataLine = cursor.line();
                 cursor.skipLine();
                 if (!haveCounts) {
                     throw corrupted(path, dataLine, "the data block comes before the grid counts");
                 }
-                values.clear();
-                values.reserve(std::min(total, cursor.maxValuesLeft()));
+                // Straight into the grid's own array: a whole map is held once.
+                std::shared_ptr<double[]> block;
+                if (static_cast<long long>(total) <= maxValues) block.reset(new double[std::max<size_t>(total, 1)]);
+                size_t read = 0;
                 std::string_view value;
-                while (values.size() < total && cursor.next(value)) values.push_back(toDouble(value));
-                if (values.size() < total) {
+                while (read < total && cursor.next(value)) {
+                    if (block) block[read] = toDouble(value);
+                    ++read;
+                }
+                if (read < total) {
                     throw corrupted(path, dataLine,
-                                    "the data block holds " + std::to_string(values.size()) +
+                                    "the data block holds " + std::to_string(read) +
                                         " values where the grid counts give " + std::to_string(total));
                 }
-                haveData = true;
+                values = std::move(block);
             } else {
                 cursor.skipLine();
             }
@@ -187,18 +219,16 @@ void VolumeDX::readDX(const std::string& path) {
     if (!haveCounts) {
         throw FatalError("Corrupted DX file " + path + ": it gives no grid counts (\"object 1\")\n", 1);
     }
-    if (!haveData) {
+    if (!values) {
         throw corrupted(path, countsLine, "no data block follows the grid counts");
     }
-    auto grid = makeGridValues(static_cast<int>(total));
-    std::copy(values.begin(), values.end(), grid.get());
     for (int a = 0; a < 3; ++a) {
         gs[a] = counts[a];
         min[a] = origin[a];
         del[a] = spacing[a];
     }
     refreshCen();
-    grid_ = std::move(grid);
+    grid_ = std::move(values);
 }
 
 void VolumeDX::writeDX(const std::string& path) const {
