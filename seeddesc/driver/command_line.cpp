@@ -149,7 +149,7 @@ std::string helpText(const std::string& program) {
            "  -ar          aromaticity property (its flags come from the -xlp file)\n"
            "  -vis         local descriptors of the visibility property as well\n"
            "  -psel        select seeds by the surface atoms of the -q file instead of by\n"
-           "               interval\n"
+           "               interval (needs -q)\n"
            "  -lsel        with -l: keep the seeds closest to the ligand atoms\n"
            "  -lsc         with -l: extract the pocket as seen from the ligand's centre alone\n"
            "  -lcs         with -l: derive the interface radius from the size of the pocket\n"
@@ -170,7 +170,6 @@ std::string helpText(const std::string& program) {
            "  PREFIX_arom.dx    aromaticity grid                with -ar and -dx\n"
            "  PREFIX_poc.dx     pocket surface, compacted       with -l, -lcs and -dx\n"
            "  PREFIX_seed.dx    seed grid                       with -dx\n"
-           "  .temp.pdb         the ligand's centre, in the working directory, with -l and -lsc\n"
            "\n"
            "Progress goes to standard output. Exit status: 0 on success; 255 for a refused\n"
            "command line, for -sf and for most fatal input errors; 1 for a map that cannot be\n"
@@ -267,6 +266,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!haveSmol) throw refusal(program, "-s");
     if (!haveOut) throw refusal(program, "-o");
     if (!haveMol2) throw refusal(program, "-mol2");
+    // The selection by surface atoms reads the atoms of the -q file; without
+    // one it would select from nothing.
+    if (c.selByAtom && !c.hasPqr) {
+        throw refusal(program, "-psel selects seeds by the atoms of a PQR file: give one with -q");
+    }
     c.out = outputNames(c.outPrefix);
     return result;
 }

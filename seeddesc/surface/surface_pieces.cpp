@@ -41,7 +41,6 @@ int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
     // Piece of each seed's surface point; -1 for a seed off the surface.
     std::vector<int> seedPiece(static_cast<std::size_t>(seeds.size()), -1);
     std::vector<int> seedsOnPiece(piece.size(), 0);
-    int main = -1;
     for (int i = 0; i < seeds.size(); ++i) {
         int a, b, c;
         seeds.getABC(a, b, c, i);
@@ -51,6 +50,11 @@ int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
         const int p = piece[static_cast<std::size_t>(t)];
         seedPiece[static_cast<std::size_t>(i)] = p;
         ++seedsOnPiece[static_cast<std::size_t>(p)];
+    }
+    // Seeds in list order, so that a tie goes to the piece of the earliest seed.
+    int main = -1;
+    for (int p : seedPiece) {
+        if (p < 0) continue;
         if (main < 0 || seedsOnPiece[static_cast<std::size_t>(p)] > seedsOnPiece[static_cast<std::size_t>(main)]) {
             main = p;
         }

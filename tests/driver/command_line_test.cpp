@@ -101,6 +101,9 @@ TEST(ParseCommandLine, RefusesWithTheUsageTextAndStatusMinusOne) {
         {{"-o", "out", "-mol2", "m.mol2"}, "-s"},
         {{"-s", "a.dx", "-mol2", "m.mol2"}, "-o"},
         {{"-s", "a.dx", "-o", "out", "-dx"}, "-mol2"},
+        // The selection by surface atoms has no atoms to select by.
+        {minimal({"-psel"}), "-psel selects seeds by the atoms of a PQR file: give one with -q"},
+        {minimal({"-psel", "-p", "x.pdb", "-lsel"}), "-psel selects seeds by the atoms of a PQR file: give one with -q"},
     };
     for (const Case& c : cases) {
         try {
@@ -199,8 +202,7 @@ TEST(HelpText, DescribesEveryOptionAndEveryFileWritten) {
     }
     for (const char* detail : {"default 6)", "1 to 29, default 15)", "default 5)", "default 3.5)", "4.8 Angstrom",
                                "PREFIX.seed ", "PREFIX_su.dx ", "PREFIX_vi.dx ", "PREFIX_ep.dx ", "PREFIX_hb.dx ",
-                               "PREFIX_XlogP.dx ", "PREFIX_arom.dx ", "PREFIX_poc.dx ", "PREFIX_seed.dx ",
-                               ".temp.pdb "}) {
+                               "PREFIX_XlogP.dx ", "PREFIX_arom.dx ", "PREFIX_poc.dx ", "PREFIX_seed.dx "}) {
         EXPECT_NE(text.find(detail), std::string::npos) << detail;
     }
 }
