@@ -1,44 +1,12 @@
 #include "command_line.h"
 
-#include "grid/scratch_dir.h"
+#include "seeddesc_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
 
 namespace {
-
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char ch : arg) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
-}
-
-// Runs the built seeddesc in `dir` and collects both streams and the exit status.
-Outcome runSeeddesc(const ScratchDir& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.file("")) + " && " + quoted(SEEDDESC_EXE);
-    for (const auto& a : args) command += " " + quoted(a);
-    command += " 2>" + quoted(dir.file("stderr.txt"));
-    Outcome result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {"", "popen failed", -1};
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.err = readText(dir.file("stderr.txt"));
-    return result;
-}
 
 const std::string kTinyMap = TEST_DATA_DIR "/driver/tiny_smol.dx";
 
@@ -63,14 +31,29 @@ TEST(SeeddescProgram, HelpAlonePrintsTheHelpTextAndEndsWithZero) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(SeeddescProgram, RunOnATinyMapEchoesTheNamesAndShowsTheGrid) {
+TEST(SeeddescProgram, AMapWithoutSeedPointsEndsInTheSelectionAfterAMissingMoleculeIsReported) {
+    // Every point of the 2 x 2 x 3 map lies on the border, where no seed is
+    // placed; a MOL2 file that cannot be read leaves the molecule empty and
+    // the run goes on.
     ScratchDir dir;
     const Outcome r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", "m.mol2", "-o", "run"});
     EXPECT_EQ(r.out,
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
-              "Para: \n\tgs: 2 2 3 \tcen: 1.25 2.25 3.5 \tdel: 0.5 0.5 0.5\n");
-    EXPECT_EQ(r.status, 0);
+              "Cannot find m.mol2\n"
+              "readjusting radius from 4.8 to 5.5\n"
+              "readjusting radius from 4.8 to 5.5\n"
+              "readjusting radius from 4.8 to 5.5\n"
+              "START select seed by Interval: 2.5 Angstroms ( every 5 seed point )\n"
+              "REDUCE SEED SIZE FROM: 0 seed size is too small : 0\n");
+    EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "");
+}
+
+TEST(SeeddescProgram, PselWithoutAPqrFileIsRefusedBeforeAnyWork) {
+    ScratchDir dir;
+    const Outcome r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", "m.mol2", "-o", "run", "-psel", "-dx"});
+    EXPECT_EQ(r.out, Usage(SEEDDESC_EXE, "-psel selects seeds by the atoms of a PQR file: give one with -q"));
+    EXPECT_EQ(r.status, 255);
 }
 
 TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {

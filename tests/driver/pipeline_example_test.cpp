@@ -1,0 +1,282 @@
+// Whole runs of seeddesc on the FKBP12 example with DMSO in its pocket: the
+// whole surface, and the pocket with each ligand-based seed step. These check
+// the structure of what is written, not the numbers.
+#include "labelled_seed_file.h"
+#include "ligand_stages.h"
+#include "seeddesc_runner.h"
+#include "volume_dx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kFolder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
+const std::string kMol2 = kFolder + "protein.mol2";
+const std::string kLigand = kFolder + "ligand.pdb";  // DMSO, 10 HETATM records
+
+using Position = std::array<float, 3>;
+
+// The serial numbers and substructure ids of the atoms of a MOL2 file.
+struct Mol2Ids {
+    std::set<int> serials, residues;
+};
+
+Mol2Ids mol2Ids(const std::string& path) {
+    Mol2Ids ids;
+    std::ifstream in(path);
+    std::string line;
+    bool atoms = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("@<TRIPOS>", 0) == 0) {
+            atoms = line.rfind("@<TRIPOS>ATOM", 0) == 0;
+            continue;
+        }
+        if (!atoms) continue;
+        std::istringstream fields(line);
+        int serial = 0, residue = 0;
+        std::string name, type;
+        float x, y, z;
+        if (fields >> serial >> name >> x >> y >> z >> type >> residue) {
+            ids.serials.insert(serial);
+            ids.residues.insert(residue);
+        }
+    }
+    return ids;
+}
+
+// Positions of the ATOM and HETATM records of a PDB file (columns 31-54).
+std::vector<Position> pdbPositions(const std::string& text) {
+    std::vector<Position> atoms;
+    for (const std::string& line : linesOf(text)) {
+        if (line.rfind("ATOM", 0) != 0 && line.rfind("HETATM", 0) != 0) continue;
+        atoms.push_back({std::stof(line.substr(30, 8)), std::stof(line.substr(38, 8)), std::stof(line.substr(46, 8))});
+    }
+    return atoms;
+}
+
+// Distance from a seed's surface point to the nearest atom, in float as the
+// interface step measures it.
+float nearestAtom(const SeedBlock& s, const std::vector<Position>& atoms) {
+    float best = 1e30f;
+    for (const Position& a : atoms) {
+        const float dx = s.xyz[0] - a[0], dy = s.xyz[1] - a[1], dz = s.xyz[2] - a[2];
+        best = std::min(best, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    return best;
+}
+
+std::vector<std::string> dxFilesIn(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".dx") == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The count in the header is the number of blocks; every seed has 72 shape
+// invariants at order 15 and split potential and hydrogen-bond blocks; the
+// distances between seeds form a symmetric table with zeros on the diagonal.
+void expectSeedFileStructure(const LabelledSeedFile& file) {
+    ASSERT_EQ(file.count, static_cast<long>(file.seeds.size()));
+    ASSERT_FALSE(file.seeds.empty());
+    EXPECT_EQ(file.dim, "dim 97 97 97 del 0.5  0.5 0.5 CenX 17.998 CenY 17.789 CenZ 20.455");
+    const size_t n = file.seeds.size();
+    for (size_t i = 0; i < n; ++i) {
+        const SeedBlock& s = file.seeds[i];
+        std::vector<std::pair<int, size_t>> blocks;
+        for (const auto& [slot, values] : s.invs) blocks.emplace_back(slot, values.size());
+        EXPECT_EQ(blocks, (std::vector<std::pair<int, size_t>>{{0, 72}, {3, 144}, {5, 144}})) << i;
+        ASSERT_EQ(s.dist.size(), n) << i;
+        EXPECT_EQ(s.dist[i], 0.0f) << i;
+        for (size_t j = 0; j < n; ++j) {
+            if (s.dist[j] != file.seeds[j].dist.at(i)) {
+                ADD_FAILURE() << "distance " << i << " -> " << j << " is " << s.dist[j] << ", back "
+                              << file.seeds[j].dist.at(i);
+            }
+            if (j != i && !(s.dist[j] > 0.0f)) ADD_FAILURE() << "distance " << i << " -> " << j << " is " << s.dist[j];
+        }
+        EXPECT_EQ(s.pro[0], 1.0) << i;
+        EXPECT_TRUE(s.pro[3] == 1.0 || s.pro[3] == -1.0 || s.pro[3] == 0.0) << i;
+        EXPECT_EQ(s.visHist.size(), 10u) << i;
+    }
+}
+
+// The example's maps, unpacked once for all runs.
+class DmsoExample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        maps_ = std::make_unique<ScratchDir>();
+        for (const char* name : {"protein_smol.dx", "protein_pot.dx"}) {
+            const std::string command = "gzip -dc '" + kFolder + name + ".gz' > '" + maps_->file(name) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+    }
+    static void TearDownTestSuite() { maps_.reset(); }
+
+    static Outcome run(const ScratchDir& dir, const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"-s", maps_->file("protein_smol.dx"), "-d", maps_->file("protein_pot.dx"),
+                                         "-mol2", kMol2, "-o", "run"};
+        args.insert(args.end(), more.begin(), more.end());
+        return runSeeddesc(dir, args);
+    }
+
+    // A run with a ligand: the pocket is extracted, the plain variant of the
+    // seed file is written and "I am ok here" ends the output; every seed lies
+    // closer than `cutoffA` to an atom of `ligandText`.
+    static LabelledSeedFile checkLigandRun(const ScratchDir& dir, const Outcome& r, const std::string& ligandText,
+                                           float cutoffA) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::vector<std::string> lines = linesOf(r.out);
+        EXPECT_TRUE(hasLine(lines, "extract pocket region ")) << r.out;
+        EXPECT_FALSE(lines.empty() || lines.back() != "I am ok here") << r.out;
+        const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("run.seed")));
+        expectSeedFileStructure(file);
+        const std::vector<Position> atoms = pdbPositions(ligandText);
+        for (size_t i = 0; i < file.seeds.size(); ++i) {
+            EXPECT_FALSE(file.seeds[i].hasLists) << i;
+            EXPECT_LT(nearestAtom(file.seeds[i], atoms), cutoffA + 1e-3f) << i;
+        }
+        return file;
+    }
+
+    static std::unique_ptr<ScratchDir> maps_;
+};
+
+std::unique_ptr<ScratchDir> DmsoExample::maps_;
+
+// The number of lines after `line` that hold a PDB record.
+long recordsAfter(const std::vector<std::string>& lines, const std::string& line) {
+    auto at = std::find(lines.begin(), lines.end(), line);
+    if (at == lines.end()) return -1;
+    long n = 0;
+    while (++at != lines.end() && (at->rfind("HETATM", 0) == 0 || at->rfind("ATOM", 0) == 0)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
+    ScratchDir dir;
+    const Outcome r = run(dir, {});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> lines = linesOf(r.out);
+    const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("run.seed")));
+    expectSeedFileStructure(file);
+
+    // The selection's result, less the seeds of the separate cavity surfaces.
+    long selected = -1, dropped = 0, before = 0;
+    for (const std::string& line : lines) {
+        std::sscanf(line.c_str(), "REDUCE SEED SIZE FROM: %*d  TO: %ld", &selected);
+        if (std::sscanf(line.c_str(), "DROP %ld OF %ld SEEDS: not on the surface piece that holds most seeds", &dropped,
+                        &before) == 2) {
+            EXPECT_EQ(line, "DROP " + std::to_string(dropped) + " OF " + std::to_string(before) +
+                                " SEEDS: not on the surface piece that holds most seeds");
+            EXPECT_EQ(before, selected);
+        }
+    }
+    EXPECT_GT(dropped, 0) << "the example's cavity carries seeds";
+    EXPECT_EQ(file.count, selected - dropped);
+    EXPECT_TRUE(hasLine(lines, "SEED PARA: 97 97 97 0.5 0.5 0.5 17.998 17.789 20.455"));
+    EXPECT_EQ(lines.back(), "PRINTING SEEDS");
+    EXPECT_TRUE(dxFilesIn(dir).empty());
+
+    // Close atoms and residues are atoms and substructures of the MOL2 file.
+    const Mol2Ids ids = mol2Ids(kMol2);
+    ASSERT_EQ(ids.serials.size(), 1663u);
+    size_t listed = 0;
+    for (size_t i = 0; i < file.seeds.size(); ++i) {
+        const SeedBlock& s = file.seeds[i];
+        EXPECT_TRUE(s.hasLists) << i;
+        for (int serial : s.atoms) EXPECT_TRUE(ids.serials.count(serial)) << "seed " << i << " atom " << serial;
+        for (int residue : s.residues) EXPECT_TRUE(ids.residues.count(residue)) << "seed " << i << " residue " << residue;
+        EXPECT_EQ(std::set<int>(s.atoms.begin(), s.atoms.end()).size(), s.atoms.size()) << i;
+        listed += s.atoms.empty() ? 0 : 1;
+    }
+    EXPECT_GT(listed, file.seeds.size() / 2);
+}
+
+TEST_F(DmsoExample, LigandRunKeepsTheInterfaceSeedsOfThePocketSeenFromThreeAtoms) {
+    ScratchDir dir;
+    const Outcome r = run(dir, {"-l", kLigand});
+    checkLigandRun(dir, r, readText(kLigand), 5.0f);
+    const std::vector<std::string> lines = linesOf(r.out);
+    // More than 8 HETATM records: three view points, printed as records.
+    EXPECT_EQ(recordsAfter(lines, "extract pocket region "), 3);
+    EXPECT_TRUE(hasLine(lines, "START find interface "));
+    EXPECT_FALSE(hasLine(lines, "START find seed closest to ligand atoms"));
+}
+
+TEST_F(DmsoExample, LigandCentreRunLooksFromTheCentreAloneAndLeavesNoFile) {
+    ScratchDir dir;
+    const Outcome r = run(dir, {"-l", kLigand, "-lsc"});
+    checkLigandRun(dir, r, readText(kLigand), 5.0f);
+    const std::vector<std::string> lines = linesOf(r.out);
+    EXPECT_EQ(recordsAfter(lines, "extract pocket region "), 0);
+    EXPECT_TRUE(hasLine(lines, "START find interface "));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".temp.pdb")));
+}
+
+TEST_F(DmsoExample, PocketSizeRunTakesItsRadiusFromTheCompactedPocket) {
+    ScratchDir dir;
+    const Outcome r = run(dir, {"-l", kLigand, "-lcs", "-dx"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The pocket size is the smallest edge of the written pocket grid.
+    VolumeDX pocket;
+    pocket.readDX(dir.file("run_poc.dx"));
+    const float size = std::min({static_cast<float>(pocket.gs[0]) * pocket.del[0],
+                                 static_cast<float>(pocket.gs[1]) * pocket.del[1],
+                                 static_cast<float>(pocket.gs[2]) * pocket.del[2]});
+    const float radius = pocketSizeRadius(size);
+    std::ostringstream line;
+    line << "TEST: Prad " << radius << " maxPR " << size;
+    const std::vector<std::string> lines = linesOf(r.out);
+    EXPECT_TRUE(hasLine(lines, line.str())) << line.str() << "\n" << r.out;
+    EXPECT_FALSE(hasLine(lines, "START find interface "));
+    EXPECT_EQ(dxFilesIn(dir), (std::vector<std::string>{"run_ep.dx", "run_hb.dx", "run_poc.dx", "run_seed.dx",
+                                                        "run_su.dx", "run_vi.dx"}));
+    checkLigandRun(dir, r, readText(kLigand), radius);
+}
+
+TEST_F(DmsoExample, ClosestSeedRunPrintsTheLigandAndKeepsTheInterfaceSeeds) {
+    ScratchDir dir;
+    const Outcome r = run(dir, {"-l", kLigand, "-lsel"});
+    checkLigandRun(dir, r, readText(kLigand), 5.0f);
+    const std::vector<std::string> lines = linesOf(r.out);
+    EXPECT_EQ(recordsAfter(lines, "START find seed closest to ligand atoms"), 10);
+    EXPECT_FALSE(hasLine(lines, "START find interface "));
+}
+
+TEST_F(DmsoExample, ALigandOfThreeAtomsReachesTheSeedsWithinEightAndAHalf) {
+    ScratchDir dir;
+    const std::vector<std::string> dmso = linesOf(readText(kLigand));
+    const std::string three = dmso[0] + "\n" + dmso[1] + "\n" + dmso[2] + "\n";
+    const std::string ligand = dir.write("three.pdb", three);
+    const Outcome r = run(dir, {"-l", ligand});
+    const LabelledSeedFile file = checkLigandRun(dir, r, three, 8.5f);
+    const std::vector<std::string> lines = linesOf(r.out);
+    EXPECT_FALSE(hasLine(lines, "START find interface "));
+    EXPECT_FALSE(hasLine(lines, "START find seed closest to ligand atoms"));
+    // Seeds beyond the usual 5 A show that the wider cutoff was used.
+    const std::vector<Position> atoms = pdbPositions(three);
+    const long beyondFive = std::count_if(file.seeds.begin(), file.seeds.end(),
+                                          [&](const SeedBlock& s) { return nearestAtom(s, atoms) > 5.0f + 1e-3f; });
+    EXPECT_GT(beyondFive, 0);
+}

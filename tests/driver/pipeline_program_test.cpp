@@ -1,0 +1,478 @@
+// Whole runs of seeddesc on a hand-made wall with a cavity (tests/data/driver):
+// console, exit status, the files written and the seed descriptor file,
+// checked against what the fixture's map and atoms give.
+#include "labelled_seed_file.h"
+#include "seeddesc_runner.h"
+#include "volume_dx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR "/driver/";
+const std::string kMap = kData + "wall_smol.dx";
+const std::string kPot = kData + "wall_pot.dx";
+const std::string kMol2 = kData + "wall.mol2";
+const std::string kXlogp = kData + "wall.xlogp";
+const std::string kPqr = kData + "wall.pqr";
+
+constexpr float kHBondRadiusA = 4.8f;  // 0.8 x the default descriptor radius
+
+// The atoms of wall.mol2 with the hydrogen-bond role their types and bonds
+// give: the hydroxyl oxygen (O.3, two neighbours) and the amine nitrogen (N.3,
+// three neighbours, none sp2) accept, their hydrogens donate, the carbons
+// have no role.
+struct FixtureAtom {
+    int serial;
+    int residue;
+    float x, y, z;
+    double hbType;
+};
+const std::vector<FixtureAtom> kAtoms = {
+    {1, 1, 1.4f, 6.8f, 1.6f, 0.1}, {2, 1, 2.6f, 6.0f, 2.2f, 1.0},  {3, 1, 3.2f, 6.6f, 1.9f, -1.0},
+    {4, 2, 1.4f, 1.8f, 1.6f, 0.1}, {5, 2, 2.6f, 2.4f, 2.2f, 1.0},  {6, 2, 3.2f, 1.8f, 1.9f, -1.0},
+    {7, 2, 3.2f, 2.9f, 1.4f, -1.0},
+};
+
+template <class... T>
+std::string text(const T&... parts) {
+    std::ostringstream out;
+    (out << ... << parts);
+    return out.str();
+}
+
+// The surface the accessibility map gives: every solvent point at least one
+// point inside the border that touches the interior through a face carries
+// a seed, and it and those interior neighbours are surface points.
+struct MapSurface {
+    VolumeDX map;
+    std::vector<char> surface, seed;
+    int nx, ny, nz;
+
+    explicit MapSurface(const std::string& path) {
+        map.readDX(path);
+        nx = map.gs[0];
+        ny = map.gs[1];
+        nz = map.gs[2];
+        surface.assign(static_cast<size_t>(map.size()), 0);
+        seed = surface;
+        const double* v = map.getGrid();
+        for (int i = 1; i < nx - 1; ++i) {
+            for (int j = 1; j < ny - 1; ++j) {
+                for (int k = 1; k < nz - 1; ++k) {
+                    if (v[key(i, j, k)] != 1.0) continue;
+                    const int faces[6][3] = {{i, j, k + 1}, {i, j, k - 1}, {i, j + 1, k},
+                                             {i, j - 1, k}, {i + 1, j, k}, {i - 1, j, k}};
+                    for (const auto& f : faces) {
+                        if (v[key(f[0], f[1], f[2])] == 1.0) continue;
+                        surface[key(f[0], f[1], f[2])] = 1;
+                        surface[key(i, j, k)] = seed[key(i, j, k)] = 1;
+                    }
+                }
+            }
+        }
+    }
+    size_t key(int i, int j, int k) const { return static_cast<size_t>((i * ny + j) * nz + k); }
+    void position(int i, int j, int k, float& x, float& y, float& z) const { map.TRANSFORMTO(i, j, k, x, y, z); }
+    long seeds() const { return std::count(seed.begin(), seed.end(), 1); }
+};
+
+const MapSurface& wall() {
+    static const MapSurface built(kMap);
+    return built;
+}
+
+float distanceTo(const FixtureAtom& a, float x, float y, float z) {
+    const float dx = x - a.x, dy = y - a.y, dz = z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The atoms within the hydrogen-bond radius of a point, in atom order.
+std::vector<const FixtureAtom*> atomsNear(float x, float y, float z) {
+    std::vector<const FixtureAtom*> near;
+    for (const FixtureAtom& a : kAtoms) {
+        if (distanceTo(a, x, y, z) <= kHBondRadiusA) near.push_back(&a);
+    }
+    return near;
+}
+
+// Role of the nearest atom within the radius (the first of equals), 0 without one.
+double hbRoleAt(float x, float y, float z) {
+    const FixtureAtom* nearest = nullptr;
+    for (const FixtureAtom* a : atomsNear(x, y, z)) {
+        if (!nearest || distanceTo(*a, x, y, z) < distanceTo(*nearest, x, y, z)) nearest = a;
+    }
+    return nearest ? nearest->hbType : 0.0;
+}
+
+// What compacting a grid of the fixture's parameters prints when the grid is
+// non-zero exactly at `marks`.
+std::vector<std::string> compactionLines(const std::vector<char>& marks) {
+    const MapSurface& w = wall();
+    int lo[3] = {999999, 999999, 999999}, hi[3] = {0, 0, 0};
+    for (int i = 0; i < w.nx; ++i) {
+        for (int j = 0; j < w.ny; ++j) {
+            for (int k = 0; k < w.nz; ++k) {
+                if (!marks[w.key(i, j, k)]) continue;
+                const int p[3] = {i, j, k};
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], p[a]);
+                    hi[a] = std::max(hi[a], p[a]);
+                }
+            }
+        }
+    }
+    const int extent = std::max({0, hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    const int r = static_cast<int>(extent / 2.0 * 1.4);
+    const int n = 2 * r + 1;
+    int c[3];
+    for (int a = 0; a < 3; ++a) c[a] = static_cast<int>((lo[a] + hi[a]) / 2.0);
+    float p[3];
+    w.position(c[0], c[1], c[2], p[0], p[1], p[2]);
+    return {"Para: ",
+            "\tgs: 14 18 18 \tcen: 3.25 4.25 4.25 \tdel: 0.5 0.5 0.5",
+            text(c[0], ", ", c[1], ", ", c[2], " -> ", p[0], ",", p[1], ", ", p[2]),
+            "Para: ",
+            text("\tgs: ", n, " ", n, " ", n, " \tcen: ", p[0], " ", p[1], " ", p[2], " \tdel: 0.5 0.5 0.5")};
+}
+
+// Surface points that some atom reaches: the non-zero points of the
+// hydrogen-bond grid (every role is non-zero).
+std::vector<char> hbondMarks() {
+    const MapSurface& w = wall();
+    std::vector<char> marks(w.surface.size(), 0);
+    for (int i = 0; i < w.nx; ++i) {
+        for (int j = 0; j < w.ny; ++j) {
+            for (int k = 0; k < w.nz; ++k) {
+                float x, y, z;
+                w.position(i, j, k, x, y, z);
+                marks[w.key(i, j, k)] = w.surface[w.key(i, j, k)] && !atomsNear(x, y, z).empty();
+            }
+        }
+    }
+    return marks;
+}
+
+std::set<std::string> dxFilesIn(const ScratchDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".dx") == 0) names.insert(name);
+    }
+    return names;
+}
+
+std::vector<std::string> runArgs(const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"-s", kMap, "-mol2", kMol2, "-o", "w"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Each expected line is either the exact text or, behind "re:", a pattern
+// the whole line must match.
+void expectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        if (expected[n].compare(0, 3, "re:") == 0) {
+            EXPECT_TRUE(std::regex_match(actual[n], std::regex(expected[n].substr(3))))
+                << "line " << n << ": \"" << actual[n] << "\" against " << expected[n];
+        } else {
+            EXPECT_EQ(actual[n], expected[n]) << "line " << n;
+        }
+    }
+}
+
+// The checks that hold for every seed of a run on the wall: it sits on a seed
+// point of the map, its positions are the grid point's, its distances form a
+// symmetric table with zeros on the diagonal, and its invariant slots are the
+// expected ones with 72 values per block at order 15.
+void expectWallSeeds(const LabelledSeedFile& file, const std::map<int, size_t>& invariantSizes) {
+    const MapSurface& w = wall();
+    ASSERT_EQ(file.count, static_cast<long>(file.seeds.size()));
+    EXPECT_EQ(file.dim, "dim 14 18 18 del 0.5  0.5 0.5 CenX 3.25 CenY 4.25 CenZ 4.25");
+    const size_t n = file.seeds.size();
+    for (size_t i = 0; i < n; ++i) {
+        const SeedBlock& s = file.seeds[i];
+        const auto [a, b, c] = s.abc;
+        ASSERT_TRUE(a >= 0 && a < w.nx && b >= 0 && b < w.ny && c >= 0 && c < w.nz) << i;
+        EXPECT_TRUE(w.seed[w.key(a, b, c)]) << "seed " << i << " is not on a seed point";
+        EXPECT_EQ(s.index, static_cast<int>(w.key(a, b, c))) << i;
+        float x, y, z;
+        w.position(a, b, c, x, y, z);
+        EXPECT_EQ(s.xyz, (std::array<float, 3>{x, y, z})) << i;
+        EXPECT_EQ(s.exyz, s.xyz) << i;
+        EXPECT_EQ(s.pro[0], 1.0) << i;
+        EXPECT_EQ(s.pro[1], 0.0) << i;
+        EXPECT_TRUE(s.pro[4] >= 0.0 && s.pro[4] <= 1.0) << i;
+        EXPECT_EQ(s.visHist.size(), 10u) << i;
+        std::map<int, size_t> sizes;
+        for (const auto& [slot, values] : s.invs) sizes[slot] = values.size();
+        EXPECT_EQ(sizes, invariantSizes) << i;
+        ASSERT_EQ(s.dist.size(), n) << i;
+        EXPECT_EQ(s.dist[i], 0.0f) << i;
+        for (size_t j = 0; j < n; ++j) {
+            EXPECT_EQ(s.dist[j], file.seeds[j].dist.at(i)) << i << " " << j;
+            if (j != i) {
+                EXPECT_GT(s.dist[j], 0.0f) << i << " " << j;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
+    ScratchDir dir;
+    const Outcome r = runSeeddesc(dir, runArgs({"-dx"}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    const std::string seedText = readText(dir.file("w.seed"));
+    const LabelledSeedFile file = parseLabelledSeedFile(seedText);
+    ASSERT_GT(file.seeds.size(), 1u);
+
+    // Console: the selection from every seed point of the map, the grid index
+    // of each kept seed, then the compaction of the shape and hydrogen-bond
+    // grids after their descriptors.
+    std::vector<std::string> expected = {
+        "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx",
+        "readjusting radius from 4.8 to 5.5",
+        "readjusting radius from 4.8 to 5.5",
+        "readjusting radius from 4.8 to 5.5",
+        "START select seed by Interval: 2.5 Angstroms ( every 5 seed point )",
+        text("REDUCE SEED SIZE FROM: ", wall().seeds(), "  TO: ", file.count),
+    };
+    for (const SeedBlock& s : file.seeds) expected.push_back(text(s.abc[0], " ", s.abc[1], " ", s.abc[2]));
+    expected.push_back("SEED PARA: 14 18 18 0.5 0.5 0.5 3.25 4.25 4.25");
+    expected.push_back("LZDrad: 6");
+    for (const auto& marks : {wall().surface, hbondMarks()}) {
+        for (const std::string& line : compactionLines(marks)) expected.push_back(line);
+    }
+    expected.push_back("PRINTING SEEDS");
+    expectLines(linesOf(r.out), expected);
+
+    EXPECT_EQ(dxFilesIn(dir), (std::set<std::string>{"w_hb.dx", "w_seed.dx", "w_su.dx", "w_vi.dx"}));
+    VolumeDX su, seedGrid, hb;
+    su.readDX(dir.file("w_su.dx"));
+    seedGrid.readDX(dir.file("w_seed.dx"));
+    hb.readDX(dir.file("w_hb.dx"));
+    const MapSurface& w = wall();
+    for (const VolumeDX* g : {&su, &seedGrid, &hb}) {
+        EXPECT_EQ(std::vector<int>(g->gs, g->gs + 3), (std::vector<int>{14, 18, 18}));
+        EXPECT_EQ(std::vector<float>(g->min, g->min + 3), std::vector<float>(w.map.min, w.map.min + 3));
+    }
+    const std::vector<char> reached = hbondMarks();
+    std::vector<char> seeded(w.surface.size(), 0);
+    for (const SeedBlock& s : file.seeds) seeded[w.key(s.abc[0], s.abc[1], s.abc[2])] = 1;
+    for (size_t p = 0; p < w.surface.size(); ++p) {
+        EXPECT_EQ(su.getGrid()[p], w.surface[p] ? 1.0 : 0.0) << p;
+        EXPECT_EQ(seedGrid.getGrid()[p], seeded[p] ? 1.0 : 0.0) << p;
+        EXPECT_EQ(hb.getGrid()[p] != 0.0, reached[p] != 0) << p;
+    }
+
+    // Every seed: the atom lists and the role of the nearest atom within the
+    // hydrogen-bond radius; properties that were not asked for stay 0.
+    expectWallSeeds(file, {{0, 72}, {5, 144}});
+    std::set<double> roles;
+    std::set<size_t> listSizes;
+    for (const SeedBlock& s : file.seeds) {
+        const std::vector<const FixtureAtom*> near = atomsNear(s.xyz[0], s.xyz[1], s.xyz[2]);
+        std::vector<int> serials, residues;
+        for (const FixtureAtom* a : near) {
+            serials.push_back(a->serial);
+            if (std::find(residues.begin(), residues.end(), a->residue) == residues.end()) residues.push_back(a->residue);
+        }
+        EXPECT_TRUE(s.hasLists);
+        EXPECT_EQ(s.atoms, serials);
+        EXPECT_EQ(s.residues, residues);
+        EXPECT_EQ(s.pro[5], hbRoleAt(s.xyz[0], s.xyz[1], s.xyz[2]));
+        EXPECT_EQ(hb.getGrid()[w.key(s.abc[0], s.abc[1], s.abc[2])], s.pro[5]);
+        for (int slot : {2, 3, 6, 7}) EXPECT_EQ(s.pro[static_cast<size_t>(slot)], 0.0) << slot;
+        EXPECT_EQ(s.nAROM, 0);
+        roles.insert(s.pro[5]);
+        listSizes.insert(serials.size());
+    }
+    // The fixture reaches seeds with different nearest atoms and leaves some unreached.
+    EXPECT_GE(roles.size(), 3u);
+    EXPECT_TRUE(listSizes.count(0));
+    EXPECT_GE(listSizes.size(), 3u);
+
+    // One seed block, line by line. The molecule's atom and residue tables are
+    // empty (the MOL2 reader fills neither), so every listed number is printed
+    // with a chain of character code 0, residue 0 and empty names.
+    const SeedBlock& first = file.seeds[0];
+    const std::string chain(1, '\0');
+    const auto [a, b, c] = first.abc;
+    const std::string position = text(first.xyz[0], " ", first.xyz[1], " ", first.xyz[2]);
+    std::vector<std::string> block = {
+        "SeedNum: 0",
+        "EXYZ: " + position,
+        text("index: ", w.key(a, b, c)),
+        "XYZ: " + position,
+        text("ABC: ", a, " ", b, " ", c),
+        "Pro: 8",
+        "\t0: 1",
+        "\t1: 0",
+        "\t2: 0",
+        "\t3: 0",
+        R"(re:\t4: (0|1|0\.\d+))",
+        text("\t5: ", hbRoleAt(first.xyz[0], first.xyz[1], first.xyz[2])),
+        "\t6: 0",
+        "\t7: 0",
+        "ProInvs: 2",
+        R"(re:\t0 72 (\S+ ){72})",
+        R"(re:\t5 144 (\S+ ){144})",
+        "DbtwSeeds: ",
+        text("re:", file.count, " 0 (\\d+ ){", file.count - 1, "}"),
+        R"(re:HBDA: \d+ \d+)",
+        "nAROM: 0",
+        R"(re:visHist: (\d+ ){10})",
+        text("cAtom: ", first.atoms.size()),
+    };
+    for (int serial : first.atoms) block.push_back(chain + " 0  " + std::to_string(serial) + " ");
+    block.push_back(text("cRes: ", first.residues.size()));
+    for (int residue : first.residues) block.push_back(chain + " " + std::to_string(residue) + " ");
+    block.push_back("SeedNum: 1");
+    const std::vector<std::string> fileLines = linesOf(seedText);
+    ASSERT_GT(fileLines.size(), block.size() + 2);
+    expectLines(std::vector<std::string>(fileLines.begin() + 2, fileLines.begin() + 2 + static_cast<long>(block.size())),
+                block);
+    EXPECT_FALSE(first.atoms.empty());
+}
+
+TEST(SeeddescWallRun, EachPropertySwitchAddsItsGridAndItsInvariants) {
+    struct Case {
+        std::vector<std::string> args;
+        std::set<std::string> extraGrids;
+        std::map<int, size_t> invariants;
+    };
+    const std::vector<Case> cases = {
+        {{"-d", kPot}, {"w_ep.dx"}, {{0, 72}, {3, 144}, {5, 144}}},
+        {{"-xlp", kXlogp}, {"w_XlogP.dx"}, {{0, 72}, {5, 144}, {6, 144}}},
+        {{"-d", kPot, "-xlp", kXlogp, "-ar", "-vis"},
+         {"w_ep.dx", "w_XlogP.dx", "w_arom.dx"},
+         {{0, 72}, {3, 144}, {4, 72}, {5, 144}, {6, 144}, {7, 72}}},
+    };
+    for (const Case& k : cases) {
+        ScratchDir dir;
+        std::vector<std::string> more = k.args;
+        more.push_back("-dx");
+        const Outcome r = runSeeddesc(dir, runArgs(more));
+        const std::string what = k.args[0] + " ... (" + std::to_string(k.args.size()) + " arguments)";
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
+        std::set<std::string> grids = {"w_hb.dx", "w_seed.dx", "w_su.dx", "w_vi.dx"};
+        grids.insert(k.extraGrids.begin(), k.extraGrids.end());
+        EXPECT_EQ(dxFilesIn(dir), grids) << what;
+        // Each described grid is compacted once, which prints two parameter blocks.
+        const std::vector<std::string> lines = linesOf(r.out);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Para: "), static_cast<long>(2 * k.invariants.size())) << what;
+
+        const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("w.seed")));
+        expectWallSeeds(file, k.invariants);
+        const bool potential = k.invariants.count(3) > 0, hydrophobic = k.invariants.count(6) > 0;
+        std::set<double> signs, hydrophobicity;
+        for (const SeedBlock& s : file.seeds) {
+            // The map's potential is 0.8 (y - 4.25) kT/e; its sign is stored negated.
+            EXPECT_EQ(s.pro[3], potential ? (s.xyz[1] < 4.25f ? 1.0 : -1.0) : 0.0) << what;
+            EXPECT_TRUE(std::fabs(s.pro[2]) <= 1.0) << what;
+            if (!potential) {
+                EXPECT_EQ(s.pro[2], 0.0) << what;
+            }
+            hydrophobicity.insert(s.pro[6]);
+        }
+        if (hydrophobic) {
+            for (double v : hydrophobicity) EXPECT_TRUE(v == 1.0 || v == -1.0 || v == 0.0) << v;
+            EXPECT_GE(hydrophobicity.size(), 2u) << what;
+        } else {
+            EXPECT_EQ(hydrophobicity, std::set<double>{0.0}) << what;
+        }
+    }
+}
+
+TEST(SeeddescWallRun, SfEndsAfterThePropertyGridsWithStatus255) {
+    ScratchDir dir;
+    const Outcome r = runSeeddesc(dir, runArgs({"-dx", "-sf", "never_read.dx"}));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out,
+              "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n"
+              "readjusting radius from 4.8 to 5.5\n"
+              "readjusting radius from 4.8 to 5.5\n"
+              "readjusting radius from 4.8 to 5.5\n");
+    EXPECT_EQ(dxFilesIn(dir), (std::set<std::string>{"w_hb.dx", "w_su.dx", "w_vi.dx"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.seed")));
+}
+
+TEST(SeeddescWallRun, ASeedFileThatCannotBeCreatedEndsWithStatusOneAndItsName) {
+    ScratchDir dir;
+    const Outcome r = runSeeddesc(dir, {"-s", kMap, "-mol2", kMol2, "-o", "missing/w"});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "PRINTING SEEDS");
+    EXPECT_EQ(lines.back(), "Cannot create the seed descriptor file missing/w.seed");
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+TEST(SeeddescWallRun, LigandSwitchesWithoutALigandChangeNothing) {
+    ScratchDir plainDir, switchedDir;
+    const Outcome plain = runSeeddesc(plainDir, runArgs({"-d", kPot}));
+    const Outcome switched = runSeeddesc(switchedDir, runArgs({"-lsel", "-d", kPot, "-lsc", "-lcs"}));
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(switched.status, 0);
+    EXPECT_EQ(switched.out, plain.out);
+    const std::string seeds = readText(plainDir.file("w.seed"));
+    EXPECT_FALSE(seeds.empty());
+    EXPECT_EQ(readText(switchedDir.file("w.seed")), seeds);
+    EXPECT_EQ(plain.out.find("I am ok here"), std::string::npos);
+    EXPECT_EQ(plain.out.find("extract pocket region"), std::string::npos);
+}
+
+TEST(SeeddescWallRun, PselSelectsBySurfaceAtomsOfThePqrFileInsteadOfByInterval) {
+    ScratchDir dir;
+    const Outcome r = runSeeddesc(dir, runArgs({"-q", kPqr, "-psel"}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("w.seed")));
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "START select seed by close surface Atom2");
+    EXPECT_EQ(lines[5], text("REDUCE SEED SIZE FROM: ", wall().seeds(), "  TO: ", file.count));
+    EXPECT_EQ(r.out.find("START select seed by Interval"), std::string::npos);
+    // At most one seed per atom of the PQR file.
+    EXPECT_GE(file.seeds.size(), 1u);
+    EXPECT_LE(file.seeds.size(), kAtoms.size());
+    expectWallSeeds(file, {{0, 72}, {5, 144}});
+}
+
+TEST(SeeddescWallRun, ALigandFileWithoutAtomsEndsTheRunWithItsName) {
+    ScratchDir dir;
+    const std::string empty = dir.write("empty.pdb", "REMARK no atoms here\nEND\n");
+    const std::string missing = dir.file("missing.pdb");
+    struct Case {
+        std::string file;
+        std::vector<std::string> more;
+        std::string lastLines;
+    };
+    const std::vector<Case> cases = {
+        {empty, {}, "extract pocket region \nno atom or hetatm found in " + empty + "\n"},
+        {empty, {"-lsc"}, "extract pocket region \nno atom or hetatm found in " + empty + "\n"},
+        {missing, {"-lcs"}, "Cannot find " + missing + "\nno atom or hetatm found in " + missing + "\n"},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> more = {"-l", k.file};
+        more.insert(more.end(), k.more.begin(), k.more.end());
+        const Outcome r = runSeeddesc(dir, runArgs(more));
+        EXPECT_EQ(r.status, 255) << k.file;
+        ASSERT_GE(r.out.size(), k.lastLines.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - k.lastLines.size()), k.lastLines);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("w.seed")));
+    }
+}
