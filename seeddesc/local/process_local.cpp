@@ -1,7 +1,7 @@
 #include "process_local.h"
 
 #include "fatal_error.h"
-#include "seed_loop.h"
+#include "parallel_loop.h"
 
 #include <array>
 #include <climits>
@@ -254,8 +254,8 @@ void ProcessLocal::describeAllSeeds(Cut cut) {
     descriptor.Init(order);
     const int count = nSeedCoords / 3;
     std::vector<SeedRecord> records(static_cast<std::size_t>(count));
-    runSeedLoop(count, threads,
-                [&](int i) { records[static_cast<std::size_t>(i)] = describeSeed(i, cut); });
+    runParallelLoop(count, threads,
+                    [&](int i, int) { records[static_cast<std::size_t>(i)] = describeSeed(i, cut); });
 
     localInvs.reserve(localInvs.size() + records.size());
     for (SeedRecord& record : records) {
@@ -285,7 +285,7 @@ int ProcessLocal::seedCube(const SeedVec& seeds, int i, std::vector<double>& cub
 
 void ProcessLocal::MapAveEP(SeedVec& seeds) const {
     std::vector<double> means(static_cast<std::size_t>(seeds.size()));
-    runSeedLoop(seeds.size(), threads, [&](int i) {
+    runParallelLoop(seeds.size(), threads, [&](int i, int) {
         std::vector<double> cube;
         seedCube(seeds, i, cube);
         double sum = 0.0;  // in storage order; a NaN voxel counts and spoils the mean
@@ -303,7 +303,7 @@ void ProcessLocal::MapAveEP(SeedVec& seeds) const {
 
 void ProcessLocal::MapnHBDA(SeedVec& seeds) const {
     std::vector<std::array<int, 2>> counts(static_cast<std::size_t>(seeds.size()));
-    runSeedLoop(seeds.size(), threads, [&](int i) {
+    runParallelLoop(seeds.size(), threads, [&](int i, int) {
         std::vector<double> cube;
         seedCube(seeds, i, cube);
         std::array<int, 2> donorsAcceptors = {0, 0};
@@ -322,7 +322,7 @@ void ProcessLocal::MapnHBDA(SeedVec& seeds) const {
 
 void ProcessLocal::MapnAROM(SeedVec& seeds) const {
     std::vector<int> counts(static_cast<std::size_t>(seeds.size()));
-    runSeedLoop(seeds.size(), threads, [&](int i) {
+    runParallelLoop(seeds.size(), threads, [&](int i, int) {
         std::vector<double> cube;
         seedCube(seeds, i, cube);
         int strong = 0;

@@ -1,6 +1,7 @@
 #include "map_pdb2surf.h"
 
 #include "atom_cell_grid.h"
+#include "parallel_loop.h"
 
 #include <cmath>
 #include <cstddef>
@@ -45,10 +46,17 @@ struct NearestAtomPass {
     float ATOMStruct::*value;
 };
 
+// What a nearest-atom pass gives the seed on one surface point: the serial
+// numbers of the atoms in range and their residues, each residue once in
+// first-seen order. Empty when the point has no seed or no atom in range.
+struct SeedLists {
+    std::vector<int> atoms, residues;
+};
+
 // The work of one surface point in a nearest-atom pass. It writes only point
-// i (position and slot) and the lists of the seed sitting on it, so the
-// points can be handled in any order, or side by side.
-void mapNearestAtomAt(const NearestAtomPass& pass, int i, std::vector<int>& found) {
+// i (position and slot) and its own `lists`, so the points can be handled in
+// any order, or side by side.
+void mapNearestAtomAt(const NearestAtomPass& pass, int i, std::vector<int>& found, SeedLists& lists) {
     const MapPdb2Surf& m = pass.mapper;
     float x, y, z;
     Surf& point = placePoint(m, i, x, y, z);
@@ -56,22 +64,15 @@ void mapNearestAtomAt(const NearestAtomPass& pass, int i, std::vector<int>& foun
     if (found.empty()) return;
     point.setPro(m.pdb[static_cast<std::size_t>(nearest)].*pass.value, pass.slot);
 
-    const int seedIndex = point.getSeedIndex();
-    if (seedIndex == -1 || !m.seedVec) return;
-    // An index the collection does not hold is reported by getSeed; there is
-    // then no seed to give the lists to.
-    Seed* seed = m.seedVec->getSeed(seedIndex);
-    if (!seed) return;
-    std::vector<int> atoms, residues;
-    atoms.reserve(found.size());
+    if (point.getSeedIndex() == -1 || !m.seedVec) return;
+    lists.atoms.reserve(found.size());
     for (int k : found) {
         const ATOMStruct& atom = m.pdb[static_cast<std::size_t>(k)];
-        atoms.push_back(atom.serial);
+        lists.atoms.push_back(atom.serial);
         bool seen = false;
-        for (int r : residues) seen = seen || r == atom.resSeq;
-        if (!seen) residues.push_back(atom.resSeq);
+        for (int r : lists.residues) seen = seen || r == atom.resSeq;
+        if (!seen) lists.residues.push_back(atom.resSeq);
     }
-    seed->setcAcR(atoms, residues);
 }
 
 // An atom that adds to the hydrophobic sum, in the compact form the inner
@@ -118,43 +119,59 @@ void MapPdb2Surf::setUp(std::vector<ATOMStruct> atoms, float r, int nx, int ny, 
 
 void MapPdb2Surf::mapHB(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
                         float dy, float dz, float cx, float cy, float cz, SurfVec* surfs,
-                        SeedVec* seeds) {
+                        SeedVec* seeds, int threads) {
     setUp(std::move(atoms), r, nx, ny, nz, dx, dy, dz, cx, cy, cz, surfs, seeds);
-    mapHBondVec();
+    mapHBondVec(threads);
 }
 
 void MapPdb2Surf::map_XlogP(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
                             float dy, float dz, float cx, float cy, float cz, SurfVec* surfs,
-                            SeedVec* seeds) {
+                            SeedVec* seeds, int threads) {
     setUp(std::move(atoms), r, nx, ny, nz, dx, dy, dz, cx, cy, cz, surfs, seeds);
-    map_XlogP_MHP();
+    map_XlogP_MHP(threads);
 }
 
 void MapPdb2Surf::map_aromaticity(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz,
                                   float dx, float dy, float dz, float cx, float cy, float cz,
-                                  SurfVec* surfs, SeedVec* seeds) {
+                                  SurfVec* surfs, SeedVec* seeds, int threads) {
     setUp(std::move(atoms), r, nx, ny, nz, dx, dy, dz, cx, cy, cz, surfs, seeds);
-    map_arom_to_grid();
+    map_arom_to_grid(threads);
 }
 
-void MapPdb2Surf::mapNearestAtomProperty(int slot, float ATOMStruct::*value) {
+void MapPdb2Surf::mapNearestAtomProperty(int slot, float ATOMStruct::*value, int threads) {
     if (!surfVec) return;
     const AtomCellGrid cells(pdb, radius);
     const NearestAtomPass pass{*this, cells, slot, value};
-    std::vector<int> found;
-    for (int i = 0; i < surfVec->size(); ++i) mapNearestAtomAt(pass, i, found);
+    const int n = surfVec->size();
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(loopWorkers(n, threads)));
+    std::vector<SeedLists> lists(static_cast<std::size_t>(n));
+    runParallelLoop(n, threads, [&](int i, int worker) {
+        mapNearestAtomAt(pass, i, found[static_cast<std::size_t>(worker)], lists[static_cast<std::size_t>(i)]);
+    });
+
+    // The seeds get their lists, and a missing seed its message, in point
+    // order, as from one point after the other: of two points naming the
+    // same seed, the later one's lists stay.
+    for (int i = 0; i < n; ++i) {
+        const SeedLists& l = lists[static_cast<std::size_t>(i)];
+        if (l.atoms.empty()) continue;
+        // An index the collection does not hold is reported by getSeed; there
+        // is then no seed to give the lists to.
+        Seed* seed = seedVec->getSeed(surfVec->getSurf(i)->getSeedIndex());
+        if (seed) seed->setcAcR(l.atoms, l.residues);
+    }
 }
 
-void MapPdb2Surf::mapHBondVec() { mapNearestAtomProperty(5, &ATOMStruct::hbType); }
+void MapPdb2Surf::mapHBondVec(int threads) { mapNearestAtomProperty(5, &ATOMStruct::hbType, threads); }
 
-void MapPdb2Surf::map_arom_to_grid() { mapNearestAtomProperty(7, &ATOMStruct::arom); }
+void MapPdb2Surf::map_arom_to_grid(int threads) { mapNearestAtomProperty(7, &ATOMStruct::arom, threads); }
 
-void MapPdb2Surf::map_XlogP_MHP() {
+void MapPdb2Surf::map_XlogP_MHP(int threads) {
     if (!surfVec) return;
     std::vector<HydrophobicAtom> contributors;
     for (const ATOMStruct& atom : pdb)
         if (atom.xlogp != 0.0f) contributors.push_back({atom.x, atom.y, atom.z, atom.xlogp});
-    for (int i = 0; i < surfVec->size(); ++i) mapHydrophobicityAt(*this, contributors, i);
+    runParallelLoop(surfVec->size(), threads, [&](int i, int) { mapHydrophobicityAt(*this, contributors, i); });
 }
 
 void MapPdb2Surf::trans2OrgCoor(int a, int b, int c, float& x, float& y, float& z) const {

@@ -36,24 +36,28 @@ public:
     // Each sets atoms, radius, grid parameters and both collections, then
     // runs its pass: hydrogen-bond roles, hydrophobicity, aromaticity.
     void mapHB(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx, float dy,
-               float dz, float cx, float cy, float cz, SurfVec* surfs, SeedVec* seeds);
+               float dz, float cx, float cy, float cz, SurfVec* surfs, SeedVec* seeds, int threads = 1);
     void map_XlogP(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
-                   float dy, float dz, float cx, float cy, float cz, SurfVec* surfs, SeedVec* seeds);
+                   float dy, float dz, float cx, float cy, float cz, SurfVec* surfs, SeedVec* seeds,
+                   int threads = 1);
     void map_aromaticity(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
                          float dy, float dz, float cx, float cy, float cz, SurfVec* surfs,
-                         SeedVec* seeds);
+                         SeedVec* seeds, int threads = 1);
 
+    // The passes handle the surface points on `threads` threads with the
+    // outcome, messages included, of a run on one.
+    //
     // Slot 5 of every point within the radius of an atom takes hbType of
     // the nearest one (the first in list order on a tie); the seed on such a
     // point gets the atoms in range and their residues. Points out of range
     // keep slot 5 and their seed's lists.
-    void mapHBondVec();
+    void mapHBondVec(int threads = 1);
     // Slot 6 of every point: +1, -1 or 0, the sign of the sum over the atoms
     // with a non-zero xlogp of xlogp / (1 + e^(d - 4)), d in Angstrom. The
     // radius plays no part and no seed lists are set.
-    void map_XlogP_MHP();
+    void map_XlogP_MHP(int threads = 1);
     // As mapHBondVec, with arom into slot 7.
-    void map_arom_to_grid();
+    void map_arom_to_grid(int threads = 1);
 
     // World position of grid point (a, b, c) from this mapper's parameters:
     // cen + (index - (n - 1)/2) * del per axis, in double, stored as float;
@@ -68,5 +72,5 @@ public:
 private:
     void setUp(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx, float dy,
                float dz, float cx, float cy, float cz, SurfVec* surfs, SeedVec* seeds);
-    void mapNearestAtomProperty(int slot, float ATOMStruct::*value);
+    void mapNearestAtomProperty(int slot, float ATOMStruct::*value, int threads);
 };

@@ -1,6 +1,7 @@
 #include "seed_distances.h"
 
 #include "fatal_error.h"
+#include "parallel_loop.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -114,18 +115,20 @@ bool sameGrid(const GridFrame& one, const GridFrame& other) {
 
 }  // namespace
 
-void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces) {
+void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads) {
     if (!sameGrid(seeds, surfaces)) {
         throw FatalError("Surface grid parameters are matched with Seed grid parameters! \n", 1);
     }
+    // Every grid-table lookup happens here; the walks read only the graph.
     const SurfaceGraph graph = buildSurfaceGraph(surfaces, seeds);
-    WalkScratch scratch;
     const int n = seeds.size();
-    for (int i = 0; i < n; ++i) {
-        const std::vector<float> distance = surfaceDistancesFrom(graph, n, i, scratch);
+    std::vector<WalkScratch> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
+    runParallelLoop(n, threads, [&](int i, int worker) {
+        const std::vector<float> distance = surfaceDistancesFrom(graph, n, i, scratch[static_cast<std::size_t>(worker)]);
         // Every position 0..n-1 was found, so the map holds them all.
         std::map<int, float> byPosition;
         for (int k = 0; k < n; ++k) byPosition.emplace_hint(byPosition.end(), k, distance[static_cast<std::size_t>(k)]);
+        // Seed i's own field: the only write of this walk.
         seeds.getSeed(i)->setDbtwSeed(byPosition);
-    }
+    });
 }

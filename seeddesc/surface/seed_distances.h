@@ -12,4 +12,6 @@
 // grid ("Surface grid parameters are matched with Seed grid parameters! ")
 // or when some seed cannot reach every other ("ERROR: the pocket surface is
 // segmentated!"). The seeds and their order must not change afterwards.
-void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces);
+// The walks run on `threads` threads; the failure reported is that of the
+// lowest seed, as on one thread.
+void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads = 1);

@@ -2,6 +2,7 @@
 
 #include "fatal_error.h"
 #include "grid_steps.h"
+#include "parallel_loop.h"
 
 #include <algorithm>
 #include <array>
@@ -215,7 +216,7 @@ private:
 
 }  // namespace
 
-void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds) {
+void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int threads) {
     if (!sameGrid(mask, seeds)) {
         std::cout << "Parameter mismatch in SurfVis\n";
         return;
@@ -223,23 +224,24 @@ void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds) {
     if (seeds.size() > 0 && !mask.getGrid()) throw FatalError("the solvent mask holds no values\n", -1);
     const std::vector<Offset> shell = shellOffsets(shellCounts(mask, radiusA));
 
-    // One value per seed from read-only inputs, stored afterwards.
+    // One value per seed from read-only inputs (the mask and the seeds' own
+    // surface links, no grid table), stored afterwards.
     std::vector<double> raw(static_cast<std::size_t>(seeds.size()));
-    for (int i = 0; i < seeds.size(); ++i) {
+    runParallelLoop(seeds.size(), threads, [&](int i, int) {
         int a, b, c;
         seeds.getABC(a, b, c, i);
         raw[static_cast<std::size_t>(i)] = shellVisibility(mask, shell, a, b, c);
-    }
+    });
     for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setPro(raw[static_cast<std::size_t>(i)], 4);
     smoothSeedVisibility(seeds);
 }
 
-void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces) {
-    SeedVis_lig(mask, radiusA, seeds);
+void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads) {
+    SeedVis_lig(mask, radiusA, seeds, threads);
     spreadToSurface(surfaces);
 }
 
-void GenVisHist(SeedVec& seeds, float binWidth, float radiusA) {
+void GenVisHist(SeedVec& seeds, float binWidth, float radiusA, int threads) {
     const int nBins = roundedSteps(1.0 / static_cast<double>(binWidth));
     if (nBins < 1) {
         throw FatalError("visibility histogram bin width " + std::to_string(binWidth) + " gives no bins\n", -1);
@@ -248,15 +250,20 @@ void GenVisHist(SeedVec& seeds, float binWidth, float radiusA) {
     const float spacingSum = seeds.del[0] + seeds.del[1] + seeds.del[2];
     const int r = roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
 
+    // The cells are built here, with every grid-table lookup; the counting
+    // then reads only the cells and the seeds' slot 4.
     const SeedCells cells(seeds, r);
-    for (int s = 0; s < seeds.size(); ++s) {
-        std::vector<float> hist(static_cast<std::size_t>(nBins) + 1, 0.0f);
+    const std::vector<Seed>& counted = seeds.getSeeds();
+    std::vector<std::vector<float>> hists(counted.size());
+    runParallelLoop(seeds.size(), threads, [&](int s, int) {
+        std::vector<float>& hist = hists[static_cast<std::size_t>(s)];
+        hist.assign(static_cast<std::size_t>(nBins) + 1, 0.0f);
         hist[0] = static_cast<float>(nBins);
         cells.forSeedsNear(s, [&](int t) {
-            const double bin = std::floor(nBins * seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4)) + 1.0;
+            const double bin = std::floor(nBins * counted[static_cast<std::size_t>(t)].getPro(4)) + 1.0;
             // Not a number fails both tests.
             if (bin >= 1.0 && bin <= nBins) hist[static_cast<std::size_t>(bin)] += 1.0f;
         });
-        seeds.getSeed(s)->setVisHist(std::move(hist));
-    }
+    });
+    for (int s = 0; s < seeds.size(); ++s) seeds.getSeed(s)->setVisHist(std::move(hists[static_cast<std::size_t>(s)]));
 }

@@ -13,17 +13,19 @@ struct Visibility {
     // points, 0 elsewhere) and a shell of radiusA Angstrom, then smoothed over
     // the seeds within two grid steps, in place in seed order. A mask on other
     // grid parameters than the seeds' is reported ("Parameter mismatch in
-    // SurfVis") and changes nothing.
-    static void SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds);
+    // SurfVis") and changes nothing. The shell scan runs on `threads` threads;
+    // the smoothing, which depends on the order, on the calling one.
+    static void SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int threads = 1);
 
     // SeedVis_lig, then every surface point whose slot 4 is exactly 0 takes the
     // mean of the values in [0, 1) around it (its 26 neighbours and itself), in
-    // list order, so earlier points pass on their new values.
-    static void SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces);
+    // list order, so earlier points pass on their new values. Only the shell
+    // scan runs on `threads` threads.
+    static void SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads = 1);
 };
 
 // Gives every seed a histogram of the slot-4 values of the seeds strictly
 // within radiusA (rounded to grid steps) of it, itself included: binWidth sets
 // the number of bins over [0, 1); values of 1 or more, or not a number, are
-// not counted.
-void GenVisHist(SeedVec& seeds, float binWidth, float radiusA);
+// not counted. The seeds are counted on `threads` threads.
+void GenVisHist(SeedVec& seeds, float binWidth, float radiusA, int threads = 1);

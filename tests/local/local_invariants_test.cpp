@@ -2,15 +2,12 @@
 #include "grid/cout_capture.h"
 #include "local_scene.h"
 #include "process_local.h"
-#include "seed_loop.h"
 #include "zernike_descriptor.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -313,25 +310,5 @@ TEST(LocalRecords, ThreadsGiveTheRecordsOfOneThread) {
             EXPECT_EQ(many.mean, one.mean);
             EXPECT_EQ(many.out, one.out);
         }
-    }
-}
-
-TEST(SeedLoop, EveryIndexOnceAndTheLowestFailureRethrown) {
-    for (int threads : {1, 3}) {
-        std::vector<std::atomic<int>> calls(50);
-        runSeedLoop(50, threads, [&](int i) { ++calls[static_cast<std::size_t>(i)]; });
-        for (const auto& c : calls) EXPECT_EQ(c.load(), 1) << threads << " threads";
-
-        std::vector<std::atomic<int>> done(50);
-        try {
-            runSeedLoop(50, threads, [&](int i) {
-                if (i == 17 || i == 23) throw std::runtime_error("seed " + std::to_string(i));
-                ++done[static_cast<std::size_t>(i)];
-            });
-            FAIL() << "no failure came back";
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "seed 17");
-        }
-        for (int i = 0; i < 17; ++i) EXPECT_EQ(done[static_cast<std::size_t>(i)].load(), 1) << i;
     }
 }

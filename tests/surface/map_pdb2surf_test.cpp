@@ -64,10 +64,10 @@ ATOMStruct makeAtom(int serial, int resSeq, float x, float y, float z, float hbT
 std::vector<int> counted(const CountedInts& array) { return array ? *array : std::vector<int>(); }
 
 void mapOnto(void (MapPdb2Surf::*pass)(std::vector<ATOMStruct>, float, int, int, int, float, float, float, float,
-                                       float, float, SurfVec*, SeedVec*),
-             const std::vector<ATOMStruct>& atoms, float radius, SmallSurface& s) {
+                                       float, float, SurfVec*, SeedVec*, int),
+             const std::vector<ATOMStruct>& atoms, float radius, SmallSurface& s, int threads = 1) {
     MapPdb2Surf mapper;
-    (mapper.*pass)(atoms, radius, 41, 41, 41, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, &s.surfs, &s.seeds);
+    (mapper.*pass)(atoms, radius, 41, 41, 41, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, &s.surfs, &s.seeds, threads);
 }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -210,6 +210,30 @@ TEST(MapPdb2Surf, SeedIndexTheCollectionDoesNotHoldIsReportedAndSkipped) {
     EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{1, 1}));
 }
 
+TEST(MapPdb2Surf, OnSeveralThreadsMessagesComeInPointOrderAndTheLaterPointsListsStay) {
+    // Point k sees only atom 10 + k (residue k), 0.5 A above it. Points 1, 3
+    // and 4 name seeds the collection does not hold; point 2 names the seed
+    // of point 0 again.
+    std::vector<ATOMStruct> atoms;
+    for (int k = 0; k < 6; ++k) atoms.push_back(makeAtom(10 + k, k, static_cast<float>(k), 0, 0.5f, static_cast<float>(k)));
+    for (int threads : {1, 3}) {
+        SmallSurface s({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}},
+                       {true, false, false, false, false, false});
+        const int named[] = {0, 5, 0, 9, 7, -1};
+        for (int k = 0; k < 6; ++k) s.point(k).setSeedIndex(named[k]);
+        CoutCapture out;
+        mapOnto(&MapPdb2Surf::mapHB, atoms, 0.6f, s, threads);
+        EXPECT_EQ(out.text(),
+                  "cannot find seed with ind 5\n"
+                  "cannot find seed with ind 9\n"
+                  "cannot find seed with ind 7\n")
+            << threads << " threads";
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(s.point(k).getPro(5), static_cast<double>(k)) << k;
+        EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{1, 12})) << threads << " threads";
+        EXPECT_EQ(counted(s.seedOn(0).cR), (std::vector<int>{1, 2})) << threads << " threads";
+    }
+}
+
 TEST(MapPdb2Surf, PhenolFromMol2AndXlogp3FilesOnASmallSurface) {
     const std::string dir = std::string(TEST_DATA_DIR) + "/surface/mapping/";
     ProcessPDB molecule;
@@ -303,10 +327,10 @@ struct RealPocket {
     }
 
     void run(void (MapPdb2Surf::*pass)(std::vector<ATOMStruct>, float, int, int, int, float, float, float,
-                                       float, float, float, SurfVec*, SeedVec*),
+                                       float, float, float, SurfVec*, SeedVec*, int),
              float radius) {
         MapPdb2Surf mapper;
-        (mapper.*pass)(atoms, radius, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &surfs, &seeds);
+        (mapper.*pass)(atoms, radius, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &surfs, &seeds, 1);
     }
 
     // Every point's slot and every seed's lists against the scan; returns
