@@ -77,16 +77,6 @@ float nearestAtom(const SeedBlock& s, const std::vector<Position>& atoms) {
     return best;
 }
 
-std::vector<std::string> dxFilesIn(const ScratchDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".dx") == 0) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -213,25 +203,34 @@ TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
     EXPECT_GT(listed, file.seeds.size() / 2);
 }
 
-TEST_F(DmsoExample, LigandRunKeepsTheInterfaceSeedsOfThePocketSeenFromThreeAtoms) {
-    ScratchDir dir;
-    const Outcome r = run(dir, {"-l", kLigand});
-    checkLigandRun(dir, r, readText(kLigand), 5.0f);
-    const std::vector<std::string> lines = linesOf(r.out);
-    // More than 8 HETATM records: three view points, printed as records.
-    EXPECT_EQ(recordsAfter(lines, "extract pocket region "), 3);
-    EXPECT_TRUE(hasLine(lines, "START find interface "));
-    EXPECT_FALSE(hasLine(lines, "START find seed closest to ligand atoms"));
-}
-
-TEST_F(DmsoExample, LigandCentreRunLooksFromTheCentreAloneAndLeavesNoFile) {
-    ScratchDir dir;
-    const Outcome r = run(dir, {"-l", kLigand, "-lsc"});
-    checkLigandRun(dir, r, readText(kLigand), 5.0f);
-    const std::vector<std::string> lines = linesOf(r.out);
-    EXPECT_EQ(recordsAfter(lines, "extract pocket region "), 0);
-    EXPECT_TRUE(hasLine(lines, "START find interface "));
-    EXPECT_FALSE(std::filesystem::exists(dir.file(".temp.pdb")));
+TEST_F(DmsoExample, LigandRunsKeepTheSeedsWithinFiveOfTheLigand) {
+    struct Variant {
+        std::string option;  // besides -l
+        std::string step;    // the line of the ligand-based seed step
+        std::string after;   // a line followed by `records` PDB records
+        long records;
+    };
+    const Variant variants[] = {
+        // More than 8 HETATM records: three view points, printed as records.
+        {"", "START find interface ", "extract pocket region ", 3},
+        // The centre alone: no view point is printed.
+        {"-lsc", "START find interface ", "extract pocket region ", 0},
+        // The ligand's 10 records after the step's line.
+        {"-lsel", "START find seed closest to ligand atoms", "START find seed closest to ligand atoms", 10},
+    };
+    const std::vector<std::string> steps = {"START find interface ", "START find seed closest to ligand atoms"};
+    for (const Variant& v : variants) {
+        SCOPED_TRACE("-l " + v.option);
+        ScratchDir dir;
+        std::vector<std::string> args = {"-l", kLigand};
+        if (!v.option.empty()) args.push_back(v.option);
+        const Outcome r = run(dir, args);
+        checkLigandRun(dir, r, readText(kLigand), 5.0f);
+        const std::vector<std::string> lines = linesOf(r.out);
+        for (const std::string& step : steps) EXPECT_EQ(hasLine(lines, step), step == v.step) << step;
+        EXPECT_EQ(recordsAfter(lines, v.after), v.records);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(".temp.pdb")));
+    }
 }
 
 TEST_F(DmsoExample, PocketSizeRunTakesItsRadiusFromTheCompactedPocket) {
@@ -250,18 +249,9 @@ TEST_F(DmsoExample, PocketSizeRunTakesItsRadiusFromTheCompactedPocket) {
     const std::vector<std::string> lines = linesOf(r.out);
     EXPECT_TRUE(hasLine(lines, line.str())) << line.str() << "\n" << r.out;
     EXPECT_FALSE(hasLine(lines, "START find interface "));
-    EXPECT_EQ(dxFilesIn(dir), (std::vector<std::string>{"run_ep.dx", "run_hb.dx", "run_poc.dx", "run_seed.dx",
-                                                        "run_su.dx", "run_vi.dx"}));
+    EXPECT_EQ(dxFilesIn(dir), (std::set<std::string>{"run_ep.dx", "run_hb.dx", "run_poc.dx", "run_seed.dx",
+                                                     "run_su.dx", "run_vi.dx"}));
     checkLigandRun(dir, r, readText(kLigand), radius);
-}
-
-TEST_F(DmsoExample, ClosestSeedRunPrintsTheLigandAndKeepsTheInterfaceSeeds) {
-    ScratchDir dir;
-    const Outcome r = run(dir, {"-l", kLigand, "-lsel"});
-    checkLigandRun(dir, r, readText(kLigand), 5.0f);
-    const std::vector<std::string> lines = linesOf(r.out);
-    EXPECT_EQ(recordsAfter(lines, "START find seed closest to ligand atoms"), 10);
-    EXPECT_FALSE(hasLine(lines, "START find interface "));
 }
 
 TEST_F(DmsoExample, ALigandOfThreeAtomsReachesTheSeedsWithinEightAndAHalf) {

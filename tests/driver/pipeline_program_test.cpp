@@ -163,15 +163,6 @@ std::vector<char> hbondMarks() {
     return marks;
 }
 
-std::set<std::string> dxFilesIn(const ScratchDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".dx") == 0) names.insert(name);
-    }
-    return names;
-}
-
 std::vector<std::string> runArgs(const std::vector<std::string>& more) {
     std::vector<std::string> args = {"-s", kMap, "-mol2", kMol2, "-o", "w"};
     args.insert(args.end(), more.begin(), more.end());

@@ -3,6 +3,8 @@
 #include "grid/scratch_dir.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -47,4 +49,14 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+// The names of the OpenDX files in a directory.
+inline std::set<std::string> dxFilesIn(const ScratchDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".dx") == 0) names.insert(name);
+    }
+    return names;
 }
