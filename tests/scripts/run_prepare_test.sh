@@ -88,6 +88,15 @@ pairs=$(awk 'NF == 13 && $1 == $2' "$work/report.txt" | wc -l)
 [ "$pairs" -eq "${seeds:-0}" ] || fail "$pairs of ${seeds:-0} seeds paired with themselves"
 cmp -s "$work/report.txt" "$out/report.txt" || fail "compare did not keep its report"
 
+# -- A refused run over a complete set leaves that set as it was.
+ls -l "$out/b" >"$work/b_before.txt"
+if "$prepare" "$pdb" "$out/b" --ligand-residue NOP >/dev/null 2>&1; then
+  fail "prepare accepted a missing ligand residue"
+fi
+[ -f "$out/b/prepare-failed.log" ] || fail "a refused run wrote no prepare-failed.log"
+rm -f "$out/b/prepare-failed.log"
+ls -l "$out/b" | diff "$work/b_before.txt" - >/dev/null || fail "a refused run changed the earlier set"
+
 # -- The whole protein, over the pocket set: the stale ligand file goes, the
 #    grid covers the box (43.4 x 37.8 x 54.6 A) plus 10 A on each side.
 if ! "$prepare" "$pdb" "$out/a" --whole >"$work/whole.out" 2>"$work/whole.err"; then
@@ -106,4 +115,6 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures checks failed; outputs in $work"
   exit 1
 fi
+# The maps take about 100 MB; they are kept only for a failed run.
+rm -rf "$work"
 echo "prepare and compare: all checks passed ($seeds seeds per pocket)"
