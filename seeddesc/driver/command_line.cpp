@@ -34,7 +34,7 @@ FatalError refusal(const std::string& program, const std::string& text) {
 
 const std::set<std::string>& optionsWithValue() {
     static const std::set<std::string> options = {"-s", "-xlp", "-d",   "-o",  "-p",  "-q", "-l",
-                                                  "-mol2", "-sf", "-rad", "-sa", "-ord", "-si"};
+                                                  "-mol2", "-sf", "-rad", "-sa", "-ord", "-si", "-j"};
     return options;
 }
 
@@ -144,6 +144,8 @@ std::string helpText(const std::string& program) {
            "               default 5)\n"
            "  -sa D        distance in Angstrom of the selection by surface atoms, -psel\n"
            "               (> 0, default 3.5)\n"
+           "  -j N         threads for the per-seed and per-point stages (default 1; 0: one\n"
+           "               per core); the results are the same for every N\n"
            "\n"
            "Switches:\n"
            "  -ar          aromaticity property (its flags come from the -xlp file)\n"
@@ -242,6 +244,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             positiveInt(c.zernikeOrder, kMaxZernikeOrder);
         } else if (option == "-si") {
             positiveInt(c.seedInterval, INT_MAX);
+        } else if (option == "-j") {
+            const std::string& text = value();
+            int v = 0;
+            if (!scanInt(text, v) || v < 0) throw refusal(program, text);
+            c.jobs = v;
         } else if (option == "-ar") {
             c.aromaticity = true;
         } else if (option == "-vis") {

@@ -12,7 +12,7 @@ ProcessPDB readMolecule(const RunConfig& config) {
 }
 
 void mapAtomProperties(const RunConfig& config, const std::vector<ATOMStruct>& atoms,
-                       SurfVec& surfaces, SeedVec& seeds) {
+                       SurfVec& surfaces, SeedVec& seeds, int threads) {
     int nx, ny, nz;
     float dx, dy, dz, cx, cy, cz;
     seeds.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
@@ -20,12 +20,12 @@ void mapAtomProperties(const RunConfig& config, const std::vector<ATOMStruct>& a
     // product in double, stored as float.
     const float hbRadius = static_cast<float>(0.8 * static_cast<double>(config.LZDrad));
     MapPdb2Surf mapper;
-    mapper.mapHB(atoms, hbRadius, nx, ny, nz, dx, dy, dz, cx, cy, cz, &surfaces, &seeds);
+    mapper.mapHB(atoms, hbRadius, nx, ny, nz, dx, dy, dz, cx, cy, cz, &surfaces, &seeds, threads);
     if (config.hasXlogp) {
-        mapper.map_XlogP(atoms, config.LZDrad, nx, ny, nz, dx, dy, dz, cx, cy, cz, &surfaces, &seeds);
+        mapper.map_XlogP(atoms, config.LZDrad, nx, ny, nz, dx, dy, dz, cx, cy, cz, &surfaces, &seeds, threads);
     }
     if (config.aromaticity) {
         mapper.map_aromaticity(atoms, config.LZDrad, nx, ny, nz, dx, dy, dz, cx, cy, cz, &surfaces,
-                               &seeds);
+                               &seeds, threads);
     }
 }

@@ -15,6 +15,6 @@ ProcessPDB readMolecule(const RunConfig& config);
 // Spreads the atoms' hydrogen-bond roles (always), hydrophobicity (with an
 // XLOGP3 file) and aromaticity (with -ar) onto the surface points and gives
 // the seeds their close atoms and residues. The grid parameters are the seed
-// collection's.
+// collection's. The surface points are shared out over `threads` threads.
 void mapAtomProperties(const RunConfig& config, const std::vector<ATOMStruct>& atoms,
-                       SurfVec& surfaces, SeedVec& seeds);
+                       SurfVec& surfaces, SeedVec& seeds, int threads);

@@ -45,6 +45,7 @@ struct RunConfig {
     int zernikeOrder = 15;
     float surfAtomDist = 3.5f;  // Angstrom, for the selection by surface atoms
     int seedInterval = 5;       // grid steps, for the selection by interval
+    int jobs = 1;               // -j: threads of the per-seed and per-point stages; 0: one per core
 
     bool aromaticity = false;          // -ar
     bool visDescriptors = false;       // -vis

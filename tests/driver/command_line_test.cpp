@@ -94,6 +94,8 @@ TEST(ParseCommandLine, RefusesWithTheUsageTextAndStatusMinusOne) {
         {minimal({"-sa", "abc"}), "abc"},
         {minimal({"-si", "99999999999"}), "99999999999"},
         {minimal({"-si", "x5"}), "x5"},
+        {minimal({"-j", "-1"}), "-1"},
+        {minimal({"-j", "many"}), "many"},
         // A value missing at the end of the line.
         {{"-s", "a.dx", "-o", "out", "-mol2"}, "-mol2"},
         {minimal({"-rad"}), "-rad"},
@@ -126,6 +128,7 @@ TEST(ParseCommandLine, DefaultsOfAMinimalRun) {
     EXPECT_EQ(c.surfAtomDist, 3.5f);
     EXPECT_EQ(c.seedInterval, 5);
     EXPECT_EQ(c.visRadius, 4.8f);
+    EXPECT_EQ(c.jobs, 1);
     EXPECT_EQ(switches(c), std::vector<bool>(14, false));
 }
 
@@ -157,6 +160,8 @@ TEST(ParseCommandLine, RepeatedOptionsKeepTheLastValueAndSwitchesStaySet) {
                                   "-si", "7", "-dx", "-ord", "12abc"});
     EXPECT_EQ(c.outPrefix, "run2");
     EXPECT_EQ(c.out.seedFile, "run2.seed");
+    EXPECT_EQ(parseRun(minimal({"-j", "0"})).jobs, 0);  // one thread per core
+    EXPECT_EQ(parseRun(minimal({"-j", "3", "-j", "2"})).jobs, 2);
     EXPECT_EQ(c.seedInterval, 7);
     EXPECT_EQ(c.zernikeOrder, 12);
     EXPECT_TRUE(c.writeDx);

@@ -270,3 +270,26 @@ TEST_F(DmsoExample, ALigandOfThreeAtomsReachesTheSeedsWithinEightAndAHalf) {
                                           [&](const SeedBlock& s) { return nearestAtom(s, atoms) > 5.0f + 1e-3f; });
     EXPECT_GT(beyondFive, 0);
 }
+
+TEST_F(DmsoExample, RunsOnTwoThreadsWriteTheSameFilesAsOnOne) {
+    // The pocket with every grid written, and the whole surface, whose atom
+    // mapping, distances and descriptors cover many more points and seeds.
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{"-l", kLigand, "-vis", "-dx"}, std::vector<std::string>{"-vis"}}) {
+        ScratchDir one, two;
+        std::vector<std::string> single = more, parallel = more;
+        single.insert(single.end(), {"-j", "1"});
+        parallel.insert(parallel.end(), {"-j", "2"});
+        const Outcome r1 = run(one, single);
+        const Outcome r2 = run(two, parallel);
+        ASSERT_EQ(r1.status, 0) << r1.out;
+        ASSERT_EQ(r2.status, 0) << r2.out;
+        EXPECT_EQ(r1.out, r2.out);
+        const std::set<std::string> dx = dxFilesIn(one);
+        ASSERT_EQ(dx, dxFilesIn(two));
+        for (const std::string& name : dx) {
+            EXPECT_TRUE(readText(one.file(name)) == readText(two.file(name))) << name;
+        }
+        EXPECT_TRUE(readText(one.file("run.seed")) == readText(two.file("run.seed")));
+    }
+}
