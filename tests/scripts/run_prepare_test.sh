@@ -32,6 +32,7 @@ first_line_of() {  # first line of file $2 that starts with $1
 
 rm -rf "$work"
 mkdir -p "$work"
+cd "$work" || exit 1
 
 # -- A residue that the file does not hold is refused and leaves no output set.
 if "$prepare" "$pdb" "$work/none" --ligand-residue NOP >"$work/none.out" 2>"$work/none.err"; then
@@ -110,6 +111,8 @@ fi
 expected="  seeddesc -s $out/a/protein_smol.dx -d $out/a/protein_pot.dx -mol2 $out/a/protein.mol2 -q $out/a/protein.pqr -o $out/a/protein"
 [ "$(tail -n 1 "$work/whole.out")" = "$expected" ] ||
   fail "printed command line: $(tail -n 1 "$work/whole.out")"
+
+[ ! -e "$work/io.mc" ] || fail "a program left its io.mc in the working directory"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures checks failed; outputs in $work"
