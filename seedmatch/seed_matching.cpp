@@ -71,21 +71,42 @@ std::vector<double> ownerFreeScores(const std::vector<SEED>& A, const std::vecto
     return scores;
 }
 
-// rpd of the bidder and one offer: `owned` lists the owned seeds of B in
-// increasing index and `ownerDistance` the bidder's distances to their owners,
-// so the terms are those of rpd, summed in its order, without visiting the
-// free seeds.
-double ownedDisagreement(const std::vector<double>& fromOffer, std::size_t offer,
-                         const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance) {
-    double sum = 0.0;
-    int count = 0;
-    for (std::size_t i = 0; i < owned.size(); ++i) {
-        if (owned[i] == offer) continue;
-        sum += std::fabs(fromOffer[owned[i]] - ownerDistance[i]);
-        ++count;
+// The surface distances of B's seeds by target: row k holds the distance
+// from every seed j of B to seed k, so that one owned seed's terms for all
+// offers lie side by side.
+std::vector<double> distancesByTarget(const std::vector<SEED>& B) {
+    const std::size_t n = B.size();
+    std::vector<double> table(n * n);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < n; ++k) table[k * n + j] = B[j].dbtwSeed[k];
     }
-    const double mean = count > 0 ? sum / count : 0.0;
-    return mean / kRpdDivisor;
+    return table;
+}
+
+// rpd of the bidder against every offer j at once: the terms
+// |d_B(j, k) - d_A(bidder, owner of k)| over the owned seeds k of B in
+// increasing order, k = j left out. Every offer's sum is formed term by term in
+// that order, exactly as rpd forms it, while the offers side by side keep the
+// processor busy.
+void ownedDisagreements(const std::vector<double>& byTarget, std::size_t n, const std::vector<std::size_t>& owned,
+                        const std::vector<double>& ownerDistance, std::vector<double>& rpdOfOffer) {
+    rpdOfOffer.assign(n, 0.0);
+    double* sums = rpdOfOffer.data();
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        const std::size_t k = owned[i];
+        const double u = ownerDistance[i];
+        const double* row = byTarget.data() + k * n;
+        for (std::size_t j = 0; j < k; ++j) sums[j] += std::fabs(row[j] - u);
+        for (std::size_t j = k + 1; j < n; ++j) sums[j] += std::fabs(row[j] - u);
+    }
+    const int ownedCount = static_cast<int>(owned.size());
+    std::vector<char> isOwned(n, 0);
+    for (std::size_t k : owned) isOwned[k] = 1;
+    for (std::size_t j = 0; j < n; ++j) {
+        const int count = ownedCount - isOwned[j];
+        const double mean = count > 0 ? sums[j] / count : 0.0;
+        sums[j] = mean / kRpdDivisor;
+    }
 }
 
 }  // namespace
@@ -132,8 +153,10 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
     const std::vector<double> fixedScore =
         ownerFreeScores(A, B, bidderIsS1, bidderZero, offerZero, w1, w2, a, b, c, d, e, static_cast<int>(S1.size()));
 
+    const std::vector<double> byTarget = distancesByTarget(B);
     std::vector<std::size_t> owned;  // seeds of B with an owner, increasing
     std::vector<double> ownerDistance;
+    std::vector<double> rpdOfOffer;
     const long bidLimit = 30L * nA;
     long bids = 0;
     while (!queue.empty() && bids < bidLimit) {
@@ -147,13 +170,15 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
         ownerDistance.clear();
         for (std::size_t k : owned) ownerDistance.push_back(A[ai].dbtwSeed[static_cast<std::size_t>(owner[k])]);
 
+        ownedDisagreements(byTarget, columns, owned, ownerDistance, rpdOfOffer);
+
         double best = kNoBid;
         double bestScore = kScoreCeiling;
         int bestJ = -1;
         for (int j = 0; j < nB; ++j) {
             const std::size_t bj = static_cast<std::size_t>(j);
             if (offerZero[bj]) continue;
-            const double score = fixedScore[ai * columns + bj] + w3 * ownedDisagreement(B[bj].dbtwSeed, bj, owned, ownerDistance);
+            const double score = fixedScore[ai * columns + bj] + w3 * rpdOfOffer[bj];
             const double net = (kScoreCeiling - score) - price[bj];
             if (net > best) {  // strictly: ties stay with the lower index
                 bestJ = j;
