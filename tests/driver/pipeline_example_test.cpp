@@ -1,6 +1,7 @@
 // Whole runs of seeddesc on the FKBP12 example with DMSO in its pocket: the
 // whole surface, and the pocket with each ligand-based seed step. These check
 // the structure of what is written, not the numbers.
+#include "example_maps.h"
 #include "labelled_seed_file.h"
 #include "ligand_stages.h"
 #include "seeddesc_runner.h"
@@ -114,10 +115,7 @@ class DmsoExample : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         maps_ = std::make_unique<ScratchDir>();
-        for (const char* name : {"protein_smol.dx", "protein_pot.dx"}) {
-            const std::string command = "gzip -dc '" + kFolder + name + ".gz' > '" + maps_->file(name) + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        }
+        for (const char* name : {"protein_smol.dx", "protein_pot.dx"}) unpackExampleMap(*maps_, name);
     }
     static void TearDownTestSuite() { maps_.reset(); }
 

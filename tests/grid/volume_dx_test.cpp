@@ -1,3 +1,4 @@
+#include "example_maps.h"
 #include "volume_dx.h"
 
 #include "fatal_error.h"
@@ -377,10 +378,7 @@ TEST(VolumeDXCompact, RefusesACubeBeyondTheGridSizeLimit) {
 
 TEST(VolumeDXRealMap, ApbsAccessibilityMapOfFkbp) {
     ScratchDir dir;
-    const std::string map = dir.file("protein_smol.dx");
-    const std::string command =
-        "gzip -dc '" EXAMPLES_DIR "/fkbp_1d7h_dmso/protein_smol.dx.gz' > '" + map + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string map = unpackExampleMap(dir, "protein_smol.dx");
     VolumeDX g;
     g.readDX(map);
     EXPECT_EQ(g.gs[0], 97);

@@ -1,5 +1,6 @@
 // Local descriptors around seeds of the FKBP12 pocket (examples/), on the real
 // accessibility and potential maps at 0.5 A with the default radius of 6 A.
+#include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
@@ -29,14 +30,6 @@ struct Pocket {
     VolumeDX potential;
 };
 
-std::string unpack(const ScratchDir& dir, const std::string& name) {
-    const std::string out = dir.file(name);
-    const std::string command =
-        "gzip -dc '" + std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/" + name + ".gz' > '" + out + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + name);
-    return out;
-}
-
 // Every 60th seed of the pocket map, on the shape and potential-sign grids.
 const Pocket& pocket() {
     static const Pocket built = [] {
@@ -46,9 +39,9 @@ const Pocket& pocket() {
         builder.setSeedVec(&p.seeds);
         builder.setSurfVec(&p.surfaces);
         CoutCapture quiet;
-        builder.readaccLig(unpack(dir, "protein_smol.dx"));
+        builder.readaccLig(unpackExampleMap(dir, "protein_smol.dx"));
         builder.calSurf(1);
-        builder.readpotLig(unpack(dir, "protein_pot.dx"));
+        builder.readpotLig(unpackExampleMap(dir, "protein_pot.dx"));
         builder.calSurfPot();
         std::vector<Seed> all, chosen;
         p.seeds.copySeeds(all);

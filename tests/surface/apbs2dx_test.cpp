@@ -1,3 +1,4 @@
+#include "example_maps.h"
 #include "apbs2dx.h"
 #include "fatal_error.h"
 #include "grid/scratch_dir.h"
@@ -271,20 +272,12 @@ RawMap readRaw(const std::string& path) {
     return map;
 }
 
-std::string unpack(const ScratchDir& dir, const std::string& gz, const std::string& name) {
-    const std::string out = dir.file(name);
-    const std::string command = "gzip -dc '" + gz + "' > '" + out + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + gz);
-    return out;
-}
-
 }  // namespace
 
 TEST(Apbs2DXRealMap, SurfaceOfTheFkbpPocketMatchesAnIndependentCount) {
-    const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
     ScratchDir dir;
-    const std::string accPath = unpack(dir, folder + "protein_smol.dx.gz", "protein_smol.dx");
-    const std::string potPath = unpack(dir, folder + "protein_pot.dx.gz", "protein_pot.dx");
+    const std::string accPath = unpackExampleMap(dir, "protein_smol.dx");
+    const std::string potPath = unpackExampleMap(dir, "protein_pot.dx");
     Built m;
     m.build(accPath);
     m.builder.readpotLig(potPath);

@@ -1,3 +1,4 @@
+#include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
@@ -312,9 +313,7 @@ struct RealPocket {
 
     RealPocket() {
         const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
-        const std::string map = dir.file("protein_smol.dx");
-        const std::string unpack = "gzip -dc '" + folder + "protein_smol.dx.gz' > '" + map + "'";
-        if (std::system(unpack.c_str()) != 0) throw std::runtime_error("cannot unpack the map");
+        const std::string map = unpackExampleMap(dir, "protein_smol.dx");
         builder.setSeedVec(&seeds);
         builder.setSurfVec(&surfs);
         builder.readaccLig(map);

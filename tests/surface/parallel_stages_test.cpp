@@ -1,3 +1,4 @@
+#include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
@@ -60,10 +61,7 @@ void appendBits(std::vector<std::uint64_t>& out, const std::shared_ptr<const std
 // The unpacked accessibility map, read afresh into a new surface for every run.
 class PocketMap {
 public:
-    PocketMap() : path_(dir_.file("protein_smol.dx")) {
-        const std::string unpack = "gzip -dc '" + kFolder + "protein_smol.dx.gz' > '" + path_ + "'";
-        if (std::system(unpack.c_str()) != 0) throw std::runtime_error("cannot unpack the map");
-    }
+    PocketMap() : path_(unpackExampleMap(dir_, "protein_smol.dx")) {}
 
     struct Scene {
         SeedVec seeds;

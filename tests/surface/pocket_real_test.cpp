@@ -1,3 +1,4 @@
+#include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
@@ -29,9 +30,7 @@ struct Fkbp {
     Apbs2DX builder;
 
     Fkbp() {
-        const std::string map = dir.file("protein_smol.dx");
-        const std::string command = "gzip -dc '" + kFolder + "protein_smol.dx.gz' > '" + map + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack the example map");
+        const std::string map = unpackExampleMap(dir, "protein_smol.dx");
         builder.setSeedVec(&seeds);
         builder.setSurfVec(&surfaces);
         builder.readaccLig(map);

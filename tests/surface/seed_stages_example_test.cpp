@@ -1,3 +1,4 @@
+#include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
@@ -23,9 +24,7 @@ namespace {
 TEST(SeedStagesOnTheFkbpPocket, VisibilitySelectionInterfaceAndDistances) {
     const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
     ScratchDir dir;
-    const std::string acc = dir.file("protein_smol.dx");
-    const std::string unpack = "gzip -dc '" + folder + "protein_smol.dx.gz' > '" + acc + "'";
-    ASSERT_EQ(std::system(unpack.c_str()), 0);
+    const std::string acc = unpackExampleMap(dir, "protein_smol.dx");
 
     SeedVec seeds;
     SurfVec surfaces;
