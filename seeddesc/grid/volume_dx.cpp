@@ -372,18 +372,16 @@ void VolumeDX::setPara(int nx, int ny, int nz, float dx, float dy, float dz,
     for (int a = 0; a < 3; ++a) min[a] = axisOrigin(cen[a], del[a], gs[a]);
 }
 
+float gridAxisPosition(int index, int count, float spacing, float centre) {
+    const double half = (static_cast<double>(static_cast<float>(count)) - 1.0) / 2.0;
+    return static_cast<float>(static_cast<double>(centre) +
+                              (static_cast<double>(static_cast<float>(index)) - half) * static_cast<double>(spacing));
+}
+
 void VolumeDX::TRANSFORMTO(int i, int j, int k, float& x, float& y, float& z) const {
-    const int idx[3] = {i, j, k};
-    float out[3];
-    for (int a = 0; a < 3; ++a) {
-        const double half = (static_cast<double>(static_cast<float>(gs[a])) - 1.0) / 2.0;
-        out[a] = static_cast<float>(static_cast<double>(cen[a]) +
-                                    (static_cast<double>(static_cast<float>(idx[a])) - half) *
-                                        static_cast<double>(del[a]));
-    }
-    x = out[0];
-    y = out[1];
-    z = out[2];
+    x = gridAxisPosition(i, gs[0], del[0], cen[0]);
+    y = gridAxisPosition(j, gs[1], del[1], cen[1]);
+    z = gridAxisPosition(k, gs[2], del[2], cen[2]);
 }
 
 void VolumeDX::setGrid(std::shared_ptr<double[]> values) { grid_ = std::move(values); }

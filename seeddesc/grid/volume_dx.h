@@ -46,5 +46,10 @@ private:
     std::shared_ptr<double[]> grid_;
 };
 
+// World coordinate of grid index `index` along one axis of `count` points:
+// centre + (index - (count - 1) / 2) * spacing, index and count through float,
+// the arithmetic in double, the result stored as float.
+float gridAxisPosition(int index, int count, float spacing, float centre);
+
 // A fresh array of n zeros.
 std::shared_ptr<double[]> makeGridValues(int n);

@@ -33,12 +33,9 @@ void GridFrame::getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& 
 }
 
 void GridFrame::TRANSFORMTO(int a, int b, int c, float& x, float& y, float& z) const {
-    // The grid's own transform reads only counts, spacing and centre.
-    VolumeDX grid;
-    std::copy(gs, gs + 3, grid.gs);
-    std::copy(del, del + 3, grid.del);
-    std::copy(cen, cen + 3, grid.cen);
-    grid.TRANSFORMTO(a, b, c, x, y, z);
+    x = gridAxisPosition(a, gs[0], del[0], cen[0]);
+    y = gridAxisPosition(b, gs[1], del[1], cen[1]);
+    z = gridAxisPosition(c, gs[2], del[2], cen[2]);
 }
 
 void GridFrame::TRANSFORMFROM(float x, float y, float z, float& a, float& b, float& c) const {
