@@ -2,7 +2,6 @@
 
 #include "fatal_error.h"
 
-#include <algorithm>
 #include <climits>
 #include <string>
 
