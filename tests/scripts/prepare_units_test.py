@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Pieces of scripts/prepare that need none of the outside tools.
 
-usage: prepare_units_test.py PREPARE_SCRIPT EXAMPLES_DIR SHARED_DATA_DIR
+usage: prepare_units_test.py PREPARE_SCRIPT EXAMPLES_DIR
 """
 
 import contextlib
@@ -13,7 +13,7 @@ import unittest
 from importlib.machinery import SourceFileLoader
 from importlib.util import module_from_spec, spec_from_loader
 
-PREPARE_SCRIPT, EXAMPLES_DIR, SHARED_DATA_DIR = sys.argv[1:4]
+PREPARE_SCRIPT, EXAMPLES_DIR = sys.argv[1:3]
 
 
 def load_prepare():
@@ -53,11 +53,9 @@ class ApbsGrid(unittest.TestCase):
         # must give the same keywords, to the printed digit.
         sets = [(os.path.join(EXAMPLES_DIR, "fkbp_1d7h_dmso"), True),
                 (os.path.join(EXAMPLES_DIR, "fkbp_1d7i_dss"), True),
-                (os.path.join(SHARED_DATA_DIR, "fkbp_1d7h_whole"), False)]
+                (os.path.join(EXAMPLES_DIR, "fkbp_1d7h_whole"), False)]
         for folder, with_ligand in sets:
             with self.subTest(folder=folder):
-                if not os.path.isdir(folder):
-                    self.skipTest("no data set %s" % folder)
                 atoms = atoms_of(os.path.join(folder, "protein.pqr"))
                 centre = None
                 if with_ligand:
