@@ -1,12 +1,15 @@
 #include "command_line.h"
 #include "fatal_error.h"
 #include "pipeline.h"
+#include "replace_file.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    reportFileSizeLimitAsWriteError();
     try {
         const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
         if (commandLine.help) {
@@ -19,5 +22,11 @@ int main(int argc, char** argv) {
         std::cout.flush();
         (e.stream == FatalError::Stream::Err ? std::cerr : std::cout) << e.message << std::flush;
         return e.status;  // -1 reaches the shell as 255
+    } catch (const std::exception& e) {
+        // Anything else (no memory, a stream error) ends the run with one
+        // line, not an abort.
+        std::cout.flush();
+        std::cerr << "seeddesc: " << e.what() << "\n";
+        return 1;
     }
 }

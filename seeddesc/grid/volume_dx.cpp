@@ -1,6 +1,7 @@
 #include "volume_dx.h"
 
 #include "fatal_error.h"
+#include "replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -232,36 +233,30 @@ void VolumeDX::readDX(const std::string& path) {
 }
 
 void VolumeDX::writeDX(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) {
-        throw FatalError("Cannot open DX file for writing: " + path + "\n", 1);
-    }
-    const int n = size();
-    out << "# Data from APBS 0.4.0\n"
-        << "# \n"
-        << "# POTENTIAL (kT/e)\n"
-        << "#\n"
-        << "object 1 class gridpositions counts " << gs[0] << " " << gs[1] << " " << gs[2] << "\n"
-        << "origin " << min[0] << " " << min[1] << " " << min[2] << "\n"
-        << "delta " << del[0] << " 0 0\n"
-        << "delta 0 " << del[1] << " 0\n"
-        << "delta 0 0 " << del[2] << "\n"
-        << "object 2 class gridconnections counts " << gs[0] << " " << gs[1] << " " << gs[2] << "\n"
-        << "object 3 class array type double rank 0 items " << n << " data follows\n";
-    const double* values = grid_.get();
-    for (int i = 0; i < n; ++i) {
-        out << (values ? values[i] : 0.0) << ((i + 1) % 3 == 0 ? '\n' : ' ');
-    }
-    out << "\n"
-        << "attribute \"dep\" string \"positions\"\n"
-        << "object \"regular positions regular connections\" class field\n"
-        << "component \"positions\" value 1\n"
-        << "component \"connections\" value 2\n"
-        << "component \"data\" value 3\n";
-    out.flush();
-    if (!out) {
-        throw FatalError("Cannot write DX file " + path + "\n", 1);
-    }
+    replaceFile(path, "the DX file", [&](std::ostream& out) {
+        const int n = size();
+        out << "# Data from APBS 0.4.0\n"
+            << "# \n"
+            << "# POTENTIAL (kT/e)\n"
+            << "#\n"
+            << "object 1 class gridpositions counts " << gs[0] << " " << gs[1] << " " << gs[2] << "\n"
+            << "origin " << min[0] << " " << min[1] << " " << min[2] << "\n"
+            << "delta " << del[0] << " 0 0\n"
+            << "delta 0 " << del[1] << " 0\n"
+            << "delta 0 0 " << del[2] << "\n"
+            << "object 2 class gridconnections counts " << gs[0] << " " << gs[1] << " " << gs[2] << "\n"
+            << "object 3 class array type double rank 0 items " << n << " data follows\n";
+        const double* values = grid_.get();
+        for (int i = 0; i < n; ++i) {
+            out << (values ? values[i] : 0.0) << ((i + 1) % 3 == 0 ? '\n' : ' ');
+        }
+        out << "\n"
+            << "attribute \"dep\" string \"positions\"\n"
+            << "object \"regular positions regular connections\" class field\n"
+            << "component \"positions\" value 1\n"
+            << "component \"connections\" value 2\n"
+            << "component \"data\" value 3\n";
+    });
 }
 
 void VolumeDX::makeCompact() {

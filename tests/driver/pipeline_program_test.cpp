@@ -409,8 +409,35 @@ TEST(SeeddescWallRun, ASeedFileThatCannotBeCreatedEndsWithStatusOneAndItsName) {
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "PRINTING SEEDS");
-    EXPECT_EQ(lines.back(), "Cannot create the seed descriptor file missing/w.seed");
+    EXPECT_EQ(lines.back(), "Cannot create the seed descriptor file missing/w.seed: No such file or directory");
     EXPECT_EQ(r.out.back(), '\n');
+}
+
+// Under a file size limit the writes fail part-way: the run ends with the
+// reason and leaves the earlier file of that name, and no partial one.
+TEST(SeeddescWallRun, AWriteThatFailsPartWayKeepsTheEarlierFileAndLeavesNoPart) {
+    const struct {
+        std::vector<std::string> more;
+        std::string file, lastLine;
+    } cases[] = {
+        {{}, "w.seed", "Cannot write the seed descriptor file w.seed: File too large"},
+        {{"-dx"}, "w_su.dx", "Cannot write the DX file w_su.dx: File too large"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write(c.file, "the earlier file\n");
+        // 4 blocks: 2 kB under dash, 4 kB under bash; either is below both files.
+        const Outcome r = runSeeddesc(dir, runArgs(c.more), "ulimit -f 4");
+        EXPECT_EQ(r.status, 1) << c.file;
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(linesOf(r.out).back(), c.lastLine);
+        EXPECT_EQ(readText(dir.file(c.file)), "the earlier file\n");
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+            names.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, (std::set<std::string>{c.file, "stderr.txt"})) << c.file;
+    }
 }
 
 TEST(SeeddescWallRun, LigandSwitchesWithoutALigandChangeNothing) {

@@ -25,9 +25,12 @@ inline std::string shellQuoted(const std::string& arg) {
 }
 
 // Runs seeddesc with `dir` as the working directory and collects both streams
-// and the exit status.
-inline Outcome runSeeddesc(const ScratchDir& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + shellQuoted(dir.file("")) + " && " + shellQuoted(SEEDDESC_EXE);
+// and the exit status. `shellSetup`, when given, is a shell command run first
+// in the same shell (a limit to set, say).
+inline Outcome runSeeddesc(const ScratchDir& dir, const std::vector<std::string>& args,
+                           const std::string& shellSetup = "") {
+    std::string command = (shellSetup.empty() ? "" : shellSetup + " && ") + "cd " + shellQuoted(dir.file("")) +
+                          " && " + shellQuoted(SEEDDESC_EXE);
     for (const auto& a : args) command += " " + shellQuoted(a);
     command += " 2>" + shellQuoted(dir.file("stderr.txt"));
     Outcome result;

@@ -241,7 +241,7 @@ TEST(VolumeDXWrite, UnopenableOutputIsReportedWithItsName) {
         g.writeDX("/nonexistent/dir/out.dx");
         FAIL() << "no error";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.message, "Cannot open DX file for writing: /nonexistent/dir/out.dx\n");
+        EXPECT_EQ(e.message, "Cannot create the DX file /nonexistent/dir/out.dx: No such file or directory\n");
         EXPECT_NE(e.status, 0);
     }
 }
