@@ -25,7 +25,14 @@ bool parseWholeToken(std::string_view token, T& value) {
 
 }  // namespace
 
-bool parseDouble(std::string_view token, double& value) { return parseWholeToken(token, value); }
+// "nan", "inf" and "infinity" are refused like any other word: no seed file
+// holds them on purpose, and a NaN would slip through every comparison.
+bool parseDouble(std::string_view token, double& value) {
+    double number = 0.0;
+    if (!parseWholeToken(token, number) || !std::isfinite(number)) return false;
+    value = number;
+    return true;
+}
 
 bool parseInt(std::string_view token, int& value) { return parseWholeToken(token, value); }
 

@@ -5,6 +5,7 @@
 #include "seed_distance.h"
 #include "seedmatch_error.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -38,6 +39,16 @@ public:
 
     int line() const { return tokenLine_; }
 
+    // Refuses any token after the last expected one: more seeds than the
+    // header counts, or stray text, would otherwise be dropped unseen.
+    void requireEnd(const std::string& what) {
+        skipSpace();
+        if (pos_ >= text_.size()) return;
+        const std::string_view token = next([] { return std::string(); });
+        throw SeedmatchError(source_ + ":" + std::to_string(tokenLine_) + ": text after " + what + ", found \"" +
+                             std::string(token) + "\"");
+    }
+
 private:
     template <class T, class Describe>
     T nextNumber(Describe describe, bool (*parse)(std::string_view, T&), const char* kind) {
@@ -49,10 +60,7 @@ private:
 
     template <class Describe>
     std::string_view next(Describe describe) {
-        while (pos_ < text_.size() && isSpace(text_[pos_])) {
-            if (text_[pos_] == '\n') ++line_;
-            ++pos_;
-        }
+        skipSpace();
         if (pos_ >= text_.size()) {
             throw SeedmatchError(source_ + ": the file ends before " + describe());
         }
@@ -60,6 +68,13 @@ private:
         while (pos_ < text_.size() && !isSpace(text_[pos_])) ++pos_;
         tokenLine_ = line_;
         return std::string_view(text_).substr(start, pos_ - start);
+    }
+
+    void skipSpace() {
+        while (pos_ < text_.size() && isSpace(text_[pos_])) {
+            if (text_[pos_] == '\n') ++line_;
+            ++pos_;
+        }
     }
 
     [[noreturn]] void bad(std::string_view token, const std::string& what, const char* kind) const {
@@ -125,6 +140,7 @@ void readNumericText(std::string text, const std::string& source, std::vector<SE
         NeibDis(seed);
         read.push_back(seed);
     }
+    tokens.requireEnd("the last of the " + std::to_string(seedCount) + " seeds the header counts");
     seeds.insert(seeds.end(), read.begin(), read.end());
 }
 
@@ -135,9 +151,18 @@ void readNumericSeeds(std::istream& in, const std::string& source, std::vector<S
 }
 
 std::string readSeedFileText(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        throw SeedmatchError("Cannot read seed file " + path + ": it is a folder");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SeedmatchError("Cannot open seed file " + path);
-    std::string text = slurp(in);
+    std::string text;
+    try {
+        text = slurp(in);
+    } catch (const std::ios_base::failure&) {
+        throw SeedmatchError("Cannot read seed file " + path);
+    }
     if (in.bad()) throw SeedmatchError("Cannot read seed file " + path);
     return text;
 }

@@ -1,6 +1,7 @@
 #include "labelled_seed_file.h"
 #include "seedmatch_error.h"
 
+#include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
         convertLabelledSeedFile(argv[1], argv[2]);
     } catch (const SeedmatchError& error) {
         std::cout << error.what() << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        // Anything else (memory, a system error) still ends as one line.
+        std::cout << "seedconvert: " << error.what() << '\n';
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "seedmatch_error.h"
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
                       kHydrophobicityWeight, kAromaticCountWeight);
     } catch (const SeedmatchError& error) {
         std::cout << error.what() << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        // Anything else (memory, a system error) still ends as one line.
+        std::cout << "seedmatch: " << error.what() << '\n';
         return 1;
     }
     return 0;

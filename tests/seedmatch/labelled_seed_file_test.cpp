@@ -2,6 +2,7 @@
 #include "seed_fixtures.h"
 #include "seed_reader.h"
 #include "seedmatch_error.h"
+#include "grid/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,6 @@ std::string numericOf(const std::vector<LabelledSeed>& seeds) {
     writeNumericSeeds(seeds, out);
     return out.str();
 }
-
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "seedmatch_" + name; }
 
 const std::string kPocketA = fileText(fixturePath("pocket_a.seeds"));
 
@@ -98,6 +97,12 @@ TEST(LabelledReader, RefusesMalformedFilesNamingTheLine) {
          "pocket_a.seeds:51: the distance line of seed 1 holds 2 distances, fewer than the 3 seeds of the file"},
         {replaced(kPocketA, "3 2 0 3 ", "3 2 0 "),
          "pocket_a.seeds:51: the distance line of seed 1 states 3 distances but holds 2"},
+        {replaced(kPocketA, "EXYZ: 4.5 2 -3.25", "EXYZ: 4.5 nan -3.25"),
+         "pocket_a.seeds:30: the \"EXYZ: \" line of seed 1: \"nan\" is not a number"},
+        {replaced(kPocketA, "3 2 0 3 ", "3 2 -inf 3 "),
+         "pocket_a.seeds:51: the distance line of seed 1: \"-inf\" is not a number"},
+        {replaced(kPocketA, "\t4 2 0 1 ", "\t4 2 0 inf "),
+         "pocket_a.seeds:46: invariant line 3 of seed 1: \"inf\" is not a number"},
         {replaced(kPocketA, "HBDA: 3 8", "HBDA: 3 x"), "pocket_a.seeds:26: the \"HBDA: \" line of seed 0: \"x\" is not an integer"},
         {kPocketA.substr(0, kPocketA.find("nAROM: 5")),
          "pocket_a.seeds: the file ends before the \"nAROM: \" line of seed 1"},
@@ -139,8 +144,9 @@ TEST(NumericWriter, WritesSixBlocksBySlotWithMissingSlotsEmpty) {
 }
 
 TEST(Conversion, RoundTripKeepsPositionsBlocksCountsAndDistances) {
+    const ScratchDir scratch;
     for (const std::string name : {"pocket_a.seeds", "pocket_b_atoms.seeds"}) {
-        const std::string numericPath = tempPath(name + ".num");
+        const std::string numericPath = scratch.file(name + ".num");
         convertLabelledSeedFile(fixturePath(name), numericPath);
         std::vector<SEED> fromNumeric, fromLabelled;
         readSeed(numericPath.c_str(), fromNumeric);
@@ -181,16 +187,17 @@ TEST(Conversion, RoundTripKeepsPositionsBlocksCountsAndDistances) {
 }
 
 TEST(Conversion, RefusesInputThatIsNotLabelledAndOutputThatCannotBeWritten) {
-    const std::string numericPath = tempPath("refuse.num");
+    const ScratchDir scratch;
+    const std::string numericPath = scratch.file("refuse.num");
     convertLabelledSeedFile(fixturePath("pocket_a.seeds"), numericPath);
     try {
-        convertLabelledSeedFile(numericPath, tempPath("refuse2.num"));
+        convertLabelledSeedFile(numericPath, scratch.file("refuse2.num"));
         ADD_FAILURE() << "a numeric file was taken for a labelled one";
     } catch (const SeedmatchError& error) {
         EXPECT_EQ(std::string(error.what()),
                   numericPath + " is not a labelled seed file: its first line does not start with \"Printing Seeds : \"");
     }
-    const std::string unwritable = tempPath("no_such_dir/out.num");
+    const std::string unwritable = scratch.file("no_such_dir/out.num");
     try {
         convertLabelledSeedFile(fixturePath("pocket_a.seeds"), unwritable);
         ADD_FAILURE() << "wrote into a missing folder";

@@ -2,6 +2,7 @@
 // numeric form by seedconvert, and read directly in its labelled form. Both
 // must carry exactly the positions, invariant blocks, counts and distances
 // that the labelled text holds.
+#include "grid/scratch_dir.h"
 #include "seed_reader.h"
 #include "seed_record.h"
 
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -76,10 +76,8 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 }  // namespace
 
 TEST(PipelineRoundTrip, ConvertedAndLabelledSeedFilesCarryTheSameNumbers) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("seed_round_trip_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string prefix = (dir / "wall").string();
+    const ScratchDir scratch;
+    const std::string prefix = scratch.file("wall");
     // Every property on, so that all six blocks of the numeric form are filled.
     ASSERT_EQ(run(std::string("'") + SEEDDESC_EXE + "' -s '" + kData + "wall_smol.dx' -d '" + kData +
                   "wall_pot.dx' -mol2 '" + kData + "wall.mol2' -xlp '" + kData + "wall.xlogp' -ar -vis -o '" +
@@ -110,5 +108,4 @@ TEST(PipelineRoundTrip, ConvertedAndLabelledSeedFilesCarryTheSameNumbers) {
             EXPECT_EQ(s.dbtwSeed, e.dist) << file << " seed " << i;
         }
     }
-    std::filesystem::remove_all(dir);
 }

@@ -1,3 +1,4 @@
+#include "grid/scratch_dir.h"
 #include "seed_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,9 @@ TEST(SeedmatchProgram, ComparesTwoLabelledPockets) {
 }
 
 TEST(SeedmatchProgram, ConvertedNumericFilesGiveTheSameReport) {
-    const std::string numericA = ::testing::TempDir() + "seedmatch_program_a.num";
-    const std::string numericB = ::testing::TempDir() + "seedmatch_program_b.num";
+    const ScratchDir scratch;
+    const std::string numericA = scratch.file("a.num");
+    const std::string numericB = scratch.file("b.num");
     ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + quotedPath(numericA)).status, 0);
     ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketB + " " + quotedPath(numericB)).status, 0);
     const ProgramRun result = run(SEEDMATCH_EXE, quotedPath(numericA) + " " + quotedPath(numericB) + " 1 1 1 10");
@@ -83,11 +85,8 @@ TEST(SeedmatchProgram, RefusesAShortCommandLineAndBadFiles) {
     EXPECT_EQ(unreadable.out, "Cannot open seed file " + missing + "\n");
     EXPECT_NE(unreadable.status, 0);
 
-    const std::string truncated = ::testing::TempDir() + "seedmatch_truncated.num";
-    FILE* file = std::fopen(truncated.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("2 1 0 0 0 0 0\n0 0 0\n0 1 1.0\n", file);
-    std::fclose(file);
+    const ScratchDir scratch;
+    const std::string truncated = scratch.write("truncated.num", "2 1 0 0 0 0 0\n0 0 0\n0 1 1.0\n");
     const ProgramRun broken = run(SEEDMATCH_EXE, quotedPath(truncated) + " " + kPocketA + " 1 1 1 10");
     EXPECT_EQ(broken.out,
               truncated + ": the file ends before the slot number of invariant block 1 of seed 0 (of 2)\n");
@@ -99,9 +98,32 @@ TEST(SeedconvertProgram, RefusesAWrongCommandLineAndANumericInput) {
     EXPECT_EQ(usage.out.rfind("Usage: seedconvert LABELLED NUMERIC\n", 0), 0u) << usage.out;
     EXPECT_NE(usage.status, 0);
 
-    const std::string numeric = ::testing::TempDir() + "seedmatch_program_numeric.num";
+    const ScratchDir scratch;
+    const std::string numeric = scratch.file("numeric.num");
     ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + quotedPath(numeric)).status, 0);
     const ProgramRun again = run(SEEDCONVERT_EXE, quotedPath(numeric) + " " + quotedPath(numeric + "2"));
     EXPECT_NE(again.out.find("is not a labelled seed file"), std::string::npos) << again.out;
     EXPECT_NE(again.status, 0);
+}
+
+TEST(Programs, AFolderGivenForAFileIsOneLineAndStatusOne) {
+    const ScratchDir scratch;
+    const std::string folder = scratch.file("");
+    struct Case {
+        std::string program, arguments, out;
+    };
+    const Case cases[] = {
+        {SEEDMATCH_EXE, quotedPath(folder) + " " + kPocketA + " 1 1 1 1",
+         "Cannot read seed file " + folder + ": it is a folder\n"},
+        {SEEDMATCH_EXE, kPocketA + " " + quotedPath(folder) + " 1 1 1 1",
+         "Cannot read seed file " + folder + ": it is a folder\n"},
+        {SEEDCONVERT_EXE, quotedPath(folder) + " " + quotedPath(scratch.file("x")),
+         "Cannot read seed file " + folder + ": it is a folder\n"},
+        {SEEDCONVERT_EXE, kPocketA + " " + quotedPath(folder), "Cannot open " + folder + " for writing\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun result = run(c.program, c.arguments + " 2>&1");
+        EXPECT_EQ(result.out, c.out) << c.arguments;
+        EXPECT_EQ(result.status, 1) << c.arguments;
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,19 @@ TEST(NumericReader, RefusesBrokenFilesNamingFileLineAndFault) {
          "test.num:3: seed 0 has 1 distances, fewer than the 2 seeds of the file"},
         {"1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n2 0",
          "test.num: the file ends before distance 1 of seed 0 (of 1)"},
+        // Not-a-number and infinite values are words, not numbers.
+        {"1 0 0 0 0 0 0\nnan 0 0", "test.num:2: the x coordinate of seed 0 (of 1) must be a number, found \"nan\""},
+        {"1 1 0 0 0 0 0\n0 0 0\n0 1 INF", "test.num:3: value 0 of invariant block 0 of seed 0 (of 1) must be a number"},
+        {"1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 -inf",
+         "test.num:3: distance 0 of seed 0 (of 1) must be a number, found \"-inf\""},
+        {"1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 1e999",
+         "test.num:3: distance 0 of seed 0 (of 1) must be a number, found \"1e999\""},
+        // Whatever follows the seeds the header counts: a further seed, or stray text.
+        {"1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0\n\n"
+         "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0\n",
+         "test.num:5: text after the last of the 1 seeds the header counts, found \"0\""},
+        {"1 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0 \n\n end",
+         "test.num:5: text after the last of the 1 seeds the header counts, found \"end\""},
     };
     for (const Case& c : cases) {
         std::vector<SEED> seeds(1);
@@ -108,13 +122,17 @@ TEST(NumericReader, RefusesBrokenFilesNamingFileLineAndFault) {
     }
 }
 
-TEST(NumericReader, ReportsAFileThatCannotBeOpened) {
-    std::vector<SEED> seeds;
+TEST(NumericReader, ReportsAFileThatCannotBeOpenedOrIsAFolder) {
     const std::string missing = fixturePath("no_such_file.num");
-    try {
-        readSeed(missing.c_str(), seeds);
-        ADD_FAILURE() << "a missing file was read";
-    } catch (const SeedmatchError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open seed file " + missing);
+    const std::string folder = fixturePath("");
+    for (const auto& [path, message] : {std::pair{missing, "Cannot open seed file " + missing},
+                                        std::pair{folder, "Cannot read seed file " + folder + ": it is a folder"}}) {
+        std::vector<SEED> seeds;
+        try {
+            readSeed(path.c_str(), seeds);
+            ADD_FAILURE() << path << " was read";
+        } catch (const SeedmatchError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
     }
 }
