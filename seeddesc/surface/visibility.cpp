@@ -143,77 +143,6 @@ void spreadToSurface(SurfVec& surfaces) {
     }
 }
 
-// The seeds on the grid sorted into cubic cells of the radius's size, so that
-// the seeds within the radius of one are found among a few hundred
-// candidates instead of a lookup at every point of the cube around it. Only
-// seeds that the grid table names at their own point are filed: exactly the
-// seeds a scan of the cube would find. The counts they feed do not depend on
-// the order in which they are found.
-class SeedCells {
-public:
-    SeedCells(const SeedVec& seeds, int r) : r_(r), side_(std::max(r, 1)) {
-        for (int axis = 0; axis < 3; ++axis) cells_[axis] = std::max(1, (seeds.gs[axis] + side_ - 1) / side_);
-        const int n = seeds.size();
-        abc_.resize(static_cast<std::size_t>(n));
-        std::vector<int> cellOf(static_cast<std::size_t>(n), -1);
-        first_.assign(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2] + 1, 0);
-        for (int t = 0; t < n; ++t) {
-            Offset& p = abc_[static_cast<std::size_t>(t)];
-            seeds.getABC(p[0], p[1], p[2], t);
-            if (!SeedVec::CHECK_RANGE(p[0], p[1], p[2], seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
-            if (seeds.getSeedIndex(p[0], p[1], p[2]) != t) continue;
-            cellOf[static_cast<std::size_t>(t)] = cellIndex(p[0] / side_, p[1] / side_, p[2] / side_);
-            ++first_[static_cast<std::size_t>(cellOf[static_cast<std::size_t>(t)]) + 1];
-        }
-        for (std::size_t cell = 1; cell < first_.size(); ++cell) first_[cell] += first_[cell - 1];
-        members_.resize(static_cast<std::size_t>(first_.back()));
-        std::vector<int> fill(first_.begin(), first_.end() - 1);
-        for (int t = 0; t < n; ++t) {
-            const int cell = cellOf[static_cast<std::size_t>(t)];
-            if (cell >= 0) members_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell)]++)] = t;
-        }
-    }
-
-    // Calls visit(t) for every filed seed t strictly within r grid steps of
-    // seed s (IN_RANGE), s itself included when it is filed.
-    template <typename Visit>
-    void forSeedsNear(int s, Visit visit) const {
-        const Offset& centre = abc_[static_cast<std::size_t>(s)];
-        int from[3], to[3];
-        for (int axis = 0; axis < 3; ++axis) {
-            from[axis] = cellOfCoordinate(static_cast<long long>(centre[axis]) - r_, axis);
-            to[axis] = cellOfCoordinate(static_cast<long long>(centre[axis]) + r_, axis);
-        }
-        const float radius = static_cast<float>(r_);
-        for (int i = from[0]; i <= to[0]; ++i) {
-            for (int j = from[1]; j <= to[1]; ++j) {
-                for (int k = from[2]; k <= to[2]; ++k) {
-                    const int cell = cellIndex(i, j, k);
-                    for (int m = first_[static_cast<std::size_t>(cell)]; m < first_[static_cast<std::size_t>(cell) + 1]; ++m) {
-                        const int t = members_[static_cast<std::size_t>(m)];
-                        const Offset& q = abc_[static_cast<std::size_t>(t)];
-                        if (SeedVec::IN_RANGE(q[0], q[1], q[2], centre[0], centre[1], centre[2], radius)) visit(t);
-                    }
-                }
-            }
-        }
-    }
-
-private:
-    int cellIndex(int i, int j, int k) const { return (i * cells_[1] + j) * cells_[2] + k; }
-    int cellOfCoordinate(long long coordinate, int axis) const {
-        const long long cell = std::max(coordinate, 0LL) / side_;
-        return static_cast<int>(std::min<long long>(cell, cells_[axis] - 1));
-    }
-
-    int r_;
-    int side_;
-    int cells_[3];
-    std::vector<Offset> abc_;   // grid index of every seed
-    std::vector<int> first_;    // members of cell m: [first_[m], first_[m + 1])
-    std::vector<int> members_;  // filed seeds, cell by cell
-};
-
 }  // namespace
 
 void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int threads) {
@@ -241,29 +170,85 @@ void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfV
     spreadToSurface(surfaces);
 }
 
-void GenVisHist(SeedVec& seeds, float binWidth, float radiusA, int threads) {
-    const int nBins = roundedSteps(1.0 / static_cast<double>(binWidth));
-    if (nBins < 1) {
+VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, float radiusA)
+    : nBins_(roundedSteps(1.0 / static_cast<double>(binWidth))) {
+    if (nBins_ < 1) {
         throw FatalError("visibility histogram bin width " + std::to_string(binWidth) + " gives no bins\n", -1);
     }
     // The spacings are summed in float, the mean and the quotient taken in double.
     const float spacingSum = seeds.del[0] + seeds.del[1] + seeds.del[2];
-    const int r = roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
+    r_ = roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
+    side_ = std::max(r_, 1);
+    for (int axis = 0; axis < 3; ++axis) cells_[axis] = std::max(1, (seeds.gs[axis] + side_ - 1) / side_);
 
-    // The cells are built here, with every grid-table lookup; the counting
-    // then reads only the cells and the seeds' slot 4.
-    const SeedCells cells(seeds, r);
-    const std::vector<Seed>& counted = seeds.getSeeds();
-    std::vector<std::vector<float>> hists(counted.size());
+    // Only seeds that the grid table names at their own point are filed:
+    // exactly the seeds a scan of the cube around a seed would find.
+    const int n = seeds.size();
+    std::vector<int> cellOf(static_cast<std::size_t>(n), -1);
+    first_.assign(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2] + 1, 0);
+    for (int t = 0; t < n; ++t) {
+        int p[3];
+        seeds.getABC(p[0], p[1], p[2], t);
+        if (!SeedVec::CHECK_RANGE(p[0], p[1], p[2], seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+        if (seeds.getSeedIndex(p[0], p[1], p[2]) != t) continue;
+        cellOf[static_cast<std::size_t>(t)] = cellIndex(p[0] / side_, p[1] / side_, p[2] / side_);
+        ++first_[static_cast<std::size_t>(cellOf[static_cast<std::size_t>(t)]) + 1];
+    }
+    for (std::size_t cell = 1; cell < first_.size(); ++cell) first_[cell] += first_[cell - 1];
+    members_.resize(static_cast<std::size_t>(first_.back()));
+    std::vector<int> fill(first_.begin(), first_.end() - 1);
+    for (int t = 0; t < n; ++t) {
+        const int cell = cellOf[static_cast<std::size_t>(t)];
+        if (cell < 0) continue;
+        Member& m = members_[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell)]++)];
+        seeds.getABC(m.a, m.b, m.c, t);
+        m.visibility = seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4);
+    }
+}
+
+std::vector<float> VisibilitySnapshot::histogramAt(int a, int b, int c) const {
+    std::vector<float> hist(static_cast<std::size_t>(nBins_) + 1, 0.0f);
+    hist[0] = static_cast<float>(nBins_);
+    const int centre[3] = {a, b, c};
+    int from[3], to[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        from[axis] = cellOfCoordinate(static_cast<long long>(centre[axis]) - r_, axis);
+        to[axis] = cellOfCoordinate(static_cast<long long>(centre[axis]) + r_, axis);
+    }
+    // The counts do not depend on the order in which the seeds are found.
+    const float radius = static_cast<float>(r_);
+    for (int i = from[0]; i <= to[0]; ++i) {
+        for (int j = from[1]; j <= to[1]; ++j) {
+            for (int k = from[2]; k <= to[2]; ++k) {
+                const int cell = cellIndex(i, j, k);
+                for (int m = first_[static_cast<std::size_t>(cell)]; m < first_[static_cast<std::size_t>(cell) + 1]; ++m) {
+                    const Member& q = members_[static_cast<std::size_t>(m)];
+                    if (!SeedVec::IN_RANGE(q.a, q.b, q.c, a, b, c, radius)) continue;
+                    const double bin = std::floor(nBins_ * q.visibility) + 1.0;
+                    // Not a number fails both tests.
+                    if (bin >= 1.0 && bin <= nBins_) hist[static_cast<std::size_t>(bin)] += 1.0f;
+                }
+            }
+        }
+    }
+    return hist;
+}
+
+int VisibilitySnapshot::cellOfCoordinate(long long coordinate, int axis) const {
+    const long long cell = std::max(coordinate, 0LL) / side_;
+    return static_cast<int>(std::min<long long>(cell, cells_[axis] - 1));
+}
+
+void GenVisHist(SeedVec& seeds, const VisibilitySnapshot& snapshot, int threads) {
+    std::vector<std::vector<float>> hists(static_cast<std::size_t>(seeds.size()));
     runParallelLoop(seeds.size(), threads, [&](int s, int) {
-        std::vector<float>& hist = hists[static_cast<std::size_t>(s)];
-        hist.assign(static_cast<std::size_t>(nBins) + 1, 0.0f);
-        hist[0] = static_cast<float>(nBins);
-        cells.forSeedsNear(s, [&](int t) {
-            const double bin = std::floor(nBins * counted[static_cast<std::size_t>(t)].getPro(4)) + 1.0;
-            // Not a number fails both tests.
-            if (bin >= 1.0 && bin <= nBins) hist[static_cast<std::size_t>(bin)] += 1.0f;
-        });
+        int a, b, c;
+        seeds.getABC(a, b, c, s);
+        hists[static_cast<std::size_t>(s)] = snapshot.histogramAt(a, b, c);
     });
     for (int s = 0; s < seeds.size(); ++s) seeds.getSeed(s)->setVisHist(std::move(hists[static_cast<std::size_t>(s)]));
+}
+
+void GenVisHist(SeedVec& seeds, float binWidth, float radiusA, int threads) {
+    GenVisHist(seeds, VisibilitySnapshot(seeds, binWidth, radiusA), threads);
 }

@@ -4,6 +4,8 @@
 #include "surf_vec.h"
 #include "volume_dx.h"
 
+#include <vector>
+
 // How open the solvent is around the surface: for every seed the fraction of
 // a spherical shell about it that lies in solvent, smoothed over nearby
 // seeds and then spread to the other surface points, in property slot 4.
@@ -24,8 +26,46 @@ struct Visibility {
     static void SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads = 1);
 };
 
+// The seeds' visibility as the histograms count it: the grid index and the
+// slot-4 value of every seed that the grid table names at its own point, taken
+// when the snapshot is made. The histograms can then be counted later, for
+// the seeds that outlast the pocket extraction and the selection only, from
+// the values of all seeds of that moment.
+class VisibilitySnapshot {
+public:
+    // binWidth sets the number of bins over [0, 1); radiusA (Angstrom) is
+    // rounded to grid steps. A width that gives no bin ends the run.
+    VisibilitySnapshot(const SeedVec& seeds, float binWidth, float radiusA);
+
+    // [nBins, h1 .. hnBins]: the slot-4 values of the filed seeds strictly
+    // within the radius of grid point (a, b, c); values of 1 or more, or not a
+    // number, are not counted.
+    std::vector<float> histogramAt(int a, int b, int c) const;
+
+private:
+    struct Member {
+        int a, b, c;
+        double visibility;
+    };
+    int cellIndex(int i, int j, int k) const { return (i * cells_[1] + j) * cells_[2] + k; }
+    int cellOfCoordinate(long long coordinate, int axis) const;
+
+    // The filed seeds sorted into cubic cells of the radius's size, so that
+    // the seeds near a point are found among a few hundred candidates instead
+    // of a lookup at every point of the cube around it.
+    int nBins_;
+    int r_ = 0;  // radius in grid steps
+    int side_ = 1;
+    int cells_[3] = {1, 1, 1};
+    std::vector<int> first_;       // members of cell m: [first_[m], first_[m + 1])
+    std::vector<Member> members_;  // cell by cell
+};
+
+// Gives every seed of `seeds` the histogram the snapshot counts at its grid
+// index. The seeds are counted on `threads` threads.
+void GenVisHist(SeedVec& seeds, const VisibilitySnapshot& snapshot, int threads = 1);
+
 // Gives every seed a histogram of the slot-4 values of the seeds strictly
-// within radiusA (rounded to grid steps) of it, itself included: binWidth sets
-// the number of bins over [0, 1); values of 1 or more, or not a number, are
-// not counted. The seeds are counted on `threads` threads.
+// within radiusA (rounded to grid steps) of it, itself included: a snapshot of
+// the seeds themselves, counted for each of them.
 void GenVisHist(SeedVec& seeds, float binWidth, float radiusA, int threads = 1);

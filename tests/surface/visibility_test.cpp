@@ -209,6 +209,26 @@ TEST(VisibilityHistogram, EqualsADirectScanOfTheCubeAroundEverySeed) {
         ASSERT_TRUE(f.seeds.getSeeds()[static_cast<size_t>(s)].visHist);
         ASSERT_EQ(*f.seeds.getSeeds()[static_cast<size_t>(s)].visHist, expected) << "seed " << s;
     }
+
+    // A snapshot counts later, for the seeds still there, from the values of
+    // all seeds at the time it was taken: every third seed keeps the
+    // histogram it had, though the list is replaced and the values change.
+    const VisibilitySnapshot snapshot(f.seeds, 0.1f, 4.8f);
+    std::vector<Seed> kept;
+    std::vector<std::vector<float>> before;
+    for (int s = 0; s < f.seeds.size(); s += 3) {
+        kept.push_back(f.seeds.getSeeds()[static_cast<size_t>(s)]);
+        kept.back().visHist.reset();
+        before.push_back(*f.seeds.getSeeds()[static_cast<size_t>(s)].visHist);
+    }
+    for (const Seed& seed : f.seeds.getSeeds()) seed.setPro(0.55, 4);
+    f.seeds.setSeeds(kept);
+    GenVisHist(f.seeds, snapshot, 2);
+    ASSERT_EQ(f.seeds.size(), static_cast<int>(before.size()));
+    for (size_t i = 0; i < before.size(); ++i) {
+        ASSERT_TRUE(f.seeds.getSeeds()[i].visHist);
+        ASSERT_EQ(*f.seeds.getSeeds()[i].visHist, before[i]) << "kept seed " << i;
+    }
 }
 
 }  // namespace
