@@ -162,6 +162,12 @@ std::string helpText(const std::string& program) {
            "Fixed: the visibility radius is 4.8 Angstrom whatever -rad says; the\n"
            "hydrogen-bond property is always mapped and described.\n"
            "\n"
+           "Separate pieces of the surface (sealed cavities, two molecules in one map): only\n"
+           "the seeds of the piece holding most seeds are described, since no walk along\n"
+           "the surface joins two pieces. Dropped seeds are counted on standard output\n"
+           "(\"DROP n OF m SEEDS\") and each dropped piece's seeds, surface points and grid\n"
+           "box are given in a warning on standard error.\n"
+           "\n"
            "Files written (PREFIX is the value of -o):\n"
            "  PREFIX.seed       seed descriptor file (unless the run ends earlier)\n"
            "  PREFIX_su.dx      surface grid                    with -dx\n"
@@ -175,7 +181,10 @@ std::string helpText(const std::string& program) {
            "\n"
            "Progress goes to standard output. Exit status: 0 on success; 255 for a refused\n"
            "command line, for -sf and for most fatal input errors; 1 for a map that cannot be\n"
-           "read.\n";
+           "read, for an atom file (-mol2, -q, -xlp, -l) that cannot be opened or holds no\n"
+           "atoms (refused before any work), for a run whose selection keeps no seed (no seed\n"
+           "file is written) and for an output file that cannot be written (an earlier file\n"
+           "of that name is left as it was).\n";
 }
 
 std::string outputEcho(const RunConfig& config) {

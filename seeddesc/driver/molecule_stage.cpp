@@ -1,13 +1,57 @@
 #include "molecule_stage.h"
 
+#include "fatal_error.h"
 #include "map_pdb2surf.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// A file named on the command line that cannot be read would otherwise leave
+// its property at zero everywhere and the run would look complete.
+FatalError refusedFile(const std::string& option, const std::string& path, const std::string& why) {
+    return FatalError(option + " " + path + ": " + why + "\n", 1);
+}
+
+void requireReadable(const std::string& option, const std::string& path) {
+    errno = 0;
+    std::ifstream in(path);
+    if (!in) throw refusedFile(option, path, std::string("cannot be opened (") + std::strerror(errno) + ")");
+}
+
+}  // namespace
+
 ProcessPDB readMolecule(const RunConfig& config) {
+    requireReadable("-mol2", config.mol2File);
+    if (config.hasPqr) requireReadable("-q", config.pqrFile);
+    if (config.hasXlogp) requireReadable("-xlp", config.xlogpFile);
+    if (config.hasLigand) requireReadable("-l", config.ligandPdb);
+
     ProcessPDB molecule;
     molecule.ReadMOL2(config.mol2File);
+    if (molecule.size() == 0) throw refusedFile("-mol2", config.mol2File, "holds no atoms");
     molecule.AssignLigandProperties();
-    if (config.hasPqr) molecule.ReadPQR(config.pqrFile);
-    if (config.hasXlogp) molecule.Read_XlogP(config.xlogpFile);
+    if (config.hasPqr) {
+        ProcessPDB pqrAtoms;
+        pqrAtoms.ReadPQR(config.pqrFile);
+        if (pqrAtoms.size() == 0) throw refusedFile("-q", config.pqrFile, "holds no ATOM or HETATM line");
+        molecule.ReadPQR(config.pqrFile);
+    }
+    if (config.hasXlogp) {
+        molecule.Read_XlogP(config.xlogpFile);
+        // An atom the output does not list keeps the "not listed" mark.
+        const bool listsAnAtom = std::any_of(molecule.atoms.begin(), molecule.atoms.end(),
+                                             [](const ATOMStruct& atom) { return atom.arom != 0.1f; });
+        if (!listsAnAtom) throw refusedFile("-xlp", config.xlogpFile, "lists none of the atoms of " + config.mol2File);
+    }
+    if (config.hasLigand) {
+        ProcessPDB ligand;
+        ligand.ReadPDB(config.ligandPdb);
+        if (ligand.size() == 0) throw refusedFile("-l", config.ligandPdb, "holds no ATOM or HETATM record");
+    }
     return molecule;
 }
 

@@ -2,6 +2,7 @@
 
 #include "seed_selection.h"
 
+#include <algorithm>
 #include <iostream>
 
 std::vector<int> surfacePieces(const SurfVec& surfaces) {
@@ -36,6 +37,55 @@ std::vector<int> surfacePieces(const SurfVec& surfaces) {
     return piece;
 }
 
+namespace {
+
+// Size and grid box of one surface piece.
+struct PieceExtent {
+    int points = 0;
+    int lo[3] = {0, 0, 0};
+    int hi[3] = {0, 0, 0};
+};
+
+std::vector<PieceExtent> pieceExtents(const SurfVec& surfaces, const std::vector<int>& piece) {
+    std::vector<PieceExtent> extents;
+    const std::vector<Surf>& points = surfaces.getSurfs();
+    for (std::size_t t = 0; t < points.size(); ++t) {
+        const auto p = static_cast<std::size_t>(piece[t]);
+        if (p >= extents.size()) extents.resize(p + 1);
+        PieceExtent& e = extents[p];
+        const int at[3] = {points[t].a, points[t].b, points[t].c};
+        for (int axis = 0; axis < 3; ++axis) {
+            e.lo[axis] = e.points == 0 ? at[axis] : std::min(e.lo[axis], at[axis]);
+            e.hi[axis] = e.points == 0 ? at[axis] : std::max(e.hi[axis], at[axis]);
+        }
+        ++e.points;
+    }
+    return extents;
+}
+
+// The seed file cannot say that part of the surface is missing from it, so
+// the run says so where a user looks even when standard output is a log.
+void warnOfDroppedPieces(const SurfVec& surfaces, const std::vector<int>& piece,
+                         const std::vector<int>& seedsOnPiece, int main) {
+    const std::vector<PieceExtent> extents = pieceExtents(surfaces, piece);
+    int withSeeds = 0;
+    for (int count : seedsOnPiece) withSeeds += count > 0 ? 1 : 0;
+    const auto m = static_cast<std::size_t>(main);
+    std::cerr << "Warning: the seeds lie on " << withSeeds
+              << " separate pieces of the surface; only the piece with most seeds is described ("
+              << seedsOnPiece[m] << " seeds, " << extents[m].points << " surface points). Dropped:\n";
+    for (std::size_t p = 0; p < extents.size(); ++p) {
+        if (p == m || seedsOnPiece[p] == 0) continue;
+        const PieceExtent& e = extents[p];
+        std::cerr << "  " << seedsOnPiece[p] << " seeds, " << e.points << " surface points, grid box " << e.lo[0]
+                  << ".." << e.hi[0] << ' ' << e.lo[1] << ".." << e.hi[1] << ' ' << e.lo[2] << ".." << e.hi[2]
+                  << '\n';
+    }
+    std::cerr.flush();
+}
+
+}  // namespace
+
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
     const std::vector<int> piece = surfacePieces(surfaces);
     // Piece of each seed's surface point; -1 for a seed off the surface.
@@ -67,6 +117,8 @@ int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
     if (dropped == 0) return 0;
     std::cout << "DROP " << dropped << " OF " << seeds.size()
               << " SEEDS: not on the surface piece that holds most seeds\n";
+    std::cout.flush();
+    warnOfDroppedPieces(surfaces, piece, seedsOnPiece, main);
     finishSelection(seeds, std::move(kept));
     return dropped;
 }

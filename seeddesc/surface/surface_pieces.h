@@ -17,6 +17,8 @@ std::vector<int> surfacePieces(const SurfVec& surfaces);
 // Keeps the seeds on the piece that carries the most seeds (on a tie, the
 // piece of the earliest seed), so that every kept seed can reach every other
 // along the surface. Seeds keep their order; when seeds are dropped, a line
-// says how many, and the collection is renumbered as after a selection.
-// Returns the number of seeds dropped.
+// on standard output says how many, a warning on standard error gives the
+// kept piece's size and each dropped piece's seeds, surface points and grid
+// box (lowest..highest grid index on each axis), and the collection is
+// renumbered as after a selection. Returns the number of seeds dropped.
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces);

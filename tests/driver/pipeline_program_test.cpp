@@ -169,6 +169,24 @@ std::vector<std::string> runArgs(const std::vector<std::string>& more) {
     return args;
 }
 
+// Four ligand atoms 4.5 A off the wall's surface: the pocket faces them, but
+// no seed lies within the 5 A of the interface.
+const char* const kLigandOffTheInterface =
+    "HETATM    1  C1  LIG A   1       9.000   4.250   4.250  1.00  0.00           C\n"
+    "HETATM    2  C2  LIG A   1       9.000   4.500   4.250  1.00  0.00           C\n"
+    "HETATM    3  C3  LIG A   1       9.000   4.250   4.500  1.00  0.00           C\n"
+    "HETATM    4  C4  LIG A   1       9.000   4.500   4.500  1.00  0.00           C\n";
+
+// The files a run left in its folder, apart from the fixtures it was given.
+std::set<std::string> filesWritten(const ScratchDir& dir, const std::set<std::string>& given) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+        const std::string name = entry.path().filename().string();
+        if (!given.count(name) && name != "stderr.txt") names.insert(name);
+    }
+    return names;
+}
+
 // Each expected line is either the exact text or, behind "re:", a pattern
 // the whole line must match.
 void expectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
@@ -432,11 +450,7 @@ TEST(SeeddescWallRun, AWriteThatFailsPartWayKeepsTheEarlierFileAndLeavesNoPart) 
         ASSERT_FALSE(r.out.empty());
         EXPECT_EQ(linesOf(r.out).back(), c.lastLine);
         EXPECT_EQ(readText(dir.file(c.file)), "the earlier file\n");
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
-            names.insert(entry.path().filename().string());
-        }
-        EXPECT_EQ(names, (std::set<std::string>{c.file, "stderr.txt"})) << c.file;
+        EXPECT_EQ(filesWritten(dir, {}), std::set<std::string>{c.file});
     }
 }
 
@@ -470,27 +484,56 @@ TEST(SeeddescWallRun, PselSelectsBySurfaceAtomsOfThePqrFileInsteadOfByInterval) 
     expectWallSeeds(file, {{0, 72}, {5, 144}});
 }
 
-TEST(SeeddescWallRun, ALigandFileWithoutAtomsEndsTheRunWithItsName) {
+TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAnyWork) {
     ScratchDir dir;
-    const std::string empty = dir.write("empty.pdb", "REMARK no atoms here\nEND\n");
-    const std::string missing = dir.file("missing.pdb");
-    struct Case {
-        std::string file;
+    const std::string missing = dir.file("missing.file");
+    const std::string noAtoms = dir.write("no_atoms.txt", "REMARK no atoms here\nEND\n");
+    const std::string otherAtoms = dir.write("other.xlogp", "             9 C9           C         C.3.h2        0.900\n");
+    const std::string cannotOpen = ": cannot be opened (No such file or directory)";
+    const struct {
+        std::vector<std::string> more;
+        std::string message;
+    } cases[] = {
+        {{"-mol2", missing}, "-mol2 " + missing + cannotOpen},
+        {{"-mol2", noAtoms}, "-mol2 " + noAtoms + ": holds no atoms"},
+        {{"-mol2", dir.file("")}, "-mol2 " + dir.file("") + ": holds no atoms"},
+        {{"-q", missing}, "-q " + missing + cannotOpen},
+        {{"-q", missing, "-psel"}, "-q " + missing + cannotOpen},
+        {{"-q", noAtoms, "-psel"}, "-q " + noAtoms + ": holds no ATOM or HETATM line"},
+        {{"-xlp", missing}, "-xlp " + missing + cannotOpen},
+        {{"-xlp", otherAtoms}, "-xlp " + otherAtoms + ": lists none of the atoms of " + kMol2},
+        {{"-l", missing}, "-l " + missing + cannotOpen},
+        {{"-l", noAtoms}, "-l " + noAtoms + ": holds no ATOM or HETATM record"},
+        {{"-l", noAtoms, "-lsc"}, "-l " + noAtoms + ": holds no ATOM or HETATM record"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = runSeeddesc(dir, runArgs(c.more));
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n");
+        EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp"}), std::set<std::string>{}) << c.message;
+    }
+}
+
+TEST(SeeddescWallRun, ASelectionThatKeepsNoSeedEndsWithStatusOneAndNoSeedFile) {
+    ScratchDir dir;
+    const std::string ligand = dir.write("lig.pdb", kLigandOffTheInterface);
+    const std::string farAtom = dir.write("far.pqr", "ATOM      1  C1  SER     1      20.000   4.250   4.250 -0.1000 1.9080\n");
+    const struct {
         std::vector<std::string> more;
         std::string lastLines;
+    } cases[] = {
+        {{"-l", ligand},
+         "START find interface \nNo seed to describe: no seed of the pocket lies at the interface of the ligand in " +
+             ligand + "; no seed file is written\n"},
+        {{"-q", farAtom, "-psel"},
+         "  TO: 0\nNo seed to describe: no surface seed lies within the -sa distance of an atom of " + farAtom +
+             "; no seed file is written\n"},
     };
-    const std::vector<Case> cases = {
-        {empty, {}, "extract pocket region \nno atom or hetatm found in " + empty + "\n"},
-        {empty, {"-lsc"}, "extract pocket region \nno atom or hetatm found in " + empty + "\n"},
-        {missing, {"-lcs"}, "Cannot find " + missing + "\nno atom or hetatm found in " + missing + "\n"},
-    };
-    for (const Case& k : cases) {
-        std::vector<std::string> more = {"-l", k.file};
-        more.insert(more.end(), k.more.begin(), k.more.end());
-        const Outcome r = runSeeddesc(dir, runArgs(more));
-        EXPECT_EQ(r.status, 255) << k.file;
-        ASSERT_GE(r.out.size(), k.lastLines.size());
-        EXPECT_EQ(r.out.substr(r.out.size() - k.lastLines.size()), k.lastLines);
-        EXPECT_FALSE(std::filesystem::exists(dir.file("w.seed")));
+    for (const auto& c : cases) {
+        const Outcome r = runSeeddesc(dir, runArgs(c.more));
+        EXPECT_EQ(r.status, 1) << c.lastLines;
+        ASSERT_GE(r.out.size(), c.lastLines.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - c.lastLines.size()), c.lastLines);
+        EXPECT_EQ(filesWritten(dir, {"lig.pdb", "far.pqr"}), std::set<std::string>{}) << c.lastLines;
     }
 }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace {
 
 const std::string kTinyMap = TEST_DATA_DIR "/driver/tiny_smol.dx";
+const std::string kMol2 = TEST_DATA_DIR "/driver/wall.mol2";
 
 }  // namespace
 
@@ -31,15 +33,13 @@ TEST(SeeddescProgram, HelpAlonePrintsTheHelpTextAndEndsWithZero) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(SeeddescProgram, AMapWithoutSeedPointsEndsInTheSelectionAfterAMissingMoleculeIsReported) {
+TEST(SeeddescProgram, AMapWithoutSeedPointsEndsInTheSelection) {
     // Every point of the 2 x 2 x 3 map lies on the border, where no seed is
-    // placed; a MOL2 file that cannot be read leaves the molecule empty and
-    // the run goes on.
+    // placed.
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", "m.mol2", "-o", "run"});
+    const Outcome r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", kMol2, "-o", "run"});
     EXPECT_EQ(r.out,
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
-              "Cannot find m.mol2\n"
               "readjusting radius from 4.8 to 5.5\n"
               "readjusting radius from 4.8 to 5.5\n"
               "readjusting radius from 4.8 to 5.5\n"
@@ -58,7 +58,7 @@ TEST(SeeddescProgram, PselWithoutAPqrFileIsRefusedBeforeAnyWork) {
 
 TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
     ScratchDir dir;
-    const Outcome missing = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-mol2", "m.mol2", "-o", "run"});
+    const Outcome missing = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-mol2", kMol2, "-o", "run"});
     EXPECT_EQ(missing.out,
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
               "File /nonexistent/map.dxnot found in readDX()\n\n");
@@ -68,9 +68,58 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
                                            "object 1 class gridpositions counts 2 2 2\n"
                                            "object 3 class array type double rank 0 items 8 data follows\n"
                                            "1 1 1\n");
-    const Outcome corrupted = runSeeddesc(dir, {"-s", shortMap, "-mol2", "m.mol2", "-o", "run"});
+    const Outcome corrupted = runSeeddesc(dir, {"-s", shortMap, "-mol2", kMol2, "-o", "run"});
     EXPECT_EQ(corrupted.out,
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
               "Corrupted DX file " + shortMap + ", line 2: the data block holds 3 values where the grid counts give 8\n");
     EXPECT_EQ(corrupted.status, 1);
+}
+
+namespace {
+
+// An accessibility map of 18 x 11 x 11 points at 0.5 A, solvent (1) apart
+// from two separate bodies (0): a cube of 4 points a side at grid indices
+// 2..5, 3..6, 3..6 and one of 3 a side at 11..13, 4..6, 4..6.
+std::string twoBodiesMap() {
+    const int n[3] = {18, 11, 11};
+    std::string text = "object 1 class gridpositions counts 18 11 11\n"
+                       "origin 0 0 0\n"
+                       "delta 0.5 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"
+                       "object 3 class array type double rank 0 items 2178 data follows\n";
+    const auto inside = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    for (int i = 0; i < n[0]; ++i) {
+        for (int j = 0; j < n[1]; ++j) {
+            for (int k = 0; k < n[2]; ++k) {
+                const bool big = inside(i, 2, 5) && inside(j, 3, 6) && inside(k, 3, 6);
+                const bool small = inside(i, 11, 13) && inside(j, 4, 6) && inside(k, 4, 6);
+                text += big || small ? "0\n" : "1\n";
+            }
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(SeeddescProgram, SeedsDroppedWithASeparatePieceOfTheSurfaceAreReportedOnStandardError) {
+    ScratchDir dir;
+    const std::string map = dir.write("two_smol.dx", twoBodiesMap());
+    const Outcome r = runSeeddesc(dir, {"-s", map, "-mol2", kMol2, "-o", "two", "-si", "1"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    // A cube of side s has s^3 - (s-2)^3 points touching the solvent and
+    // 6 s^2 solvent points on its faces, the seeds: the big cube's piece has
+    // 56 + 96 points, the small one's 26 + 54, one point beyond the cube on
+    // each side. The selection keeps every big-cube seed; the small cube's
+    // are whatever else it keeps.
+    std::smatch selected;
+    ASSERT_TRUE(std::regex_search(r.out, selected, std::regex("REDUCE SEED SIZE FROM: 150  TO: (\\d+)\n")));
+    const std::string small = std::to_string(std::stoi(selected[1]) - 96);
+    EXPECT_NE(r.out.find("\nDROP " + small + " OF " + selected[1].str() +
+                         " SEEDS: not on the surface piece that holds most seeds\n"),
+              std::string::npos);
+    EXPECT_EQ(r.err,
+              "Warning: the seeds lie on 2 separate pieces of the surface; only the piece with most seeds is "
+              "described (96 seeds, 152 surface points). Dropped:\n"
+              "  " + small + " seeds, 80 surface points, grid box 10..14 3..7 3..7\n");
+    EXPECT_EQ(readText(dir.file("two.seed")).rfind("Printing Seeds : 96\n", 0), 0u);
 }

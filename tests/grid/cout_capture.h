@@ -4,11 +4,12 @@
 #include <sstream>
 #include <string>
 
-// Collects what is written to std::cout while it lives.
+// Collects what is written to std::cout (or to the stream given) while it
+// lives.
 class CoutCapture {
 public:
-    CoutCapture() : saved_(std::cout.rdbuf(buffer_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(saved_); }
+    explicit CoutCapture(std::ostream& stream = std::cout) : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
+    ~CoutCapture() { stream_.rdbuf(saved_); }
     CoutCapture(const CoutCapture&) = delete;
     CoutCapture& operator=(const CoutCapture&) = delete;
 
@@ -16,5 +17,6 @@ public:
 
 private:
     std::ostringstream buffer_;
+    std::ostream& stream_;
     std::streambuf* saved_;
 };

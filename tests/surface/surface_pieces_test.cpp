@@ -66,14 +66,20 @@ TEST(SurfacePieces, KeepsTheSeedsOfThePieceWithMostSeedsInTheirOrder) {
     }
 
     int dropped = 0;
-    std::string said;
+    std::string said, warned;
     {
         CoutCapture capture;
+        CoutCapture warning(std::cerr);
         dropped = keepSeedsOnMainPiece(f.seeds, f.surfaces);
         said = capture.text();
+        warned = warning.text();
     }
     EXPECT_EQ(dropped, 2);
     EXPECT_EQ(said, "DROP 2 OF 5 SEEDS: not on the surface piece that holds most seeds\n");
+    EXPECT_EQ(warned,
+              "Warning: the seeds lie on 2 separate pieces of the surface; only the piece with most seeds is "
+              "described (3 seeds, 4 surface points). Dropped:\n"
+              "  2 seeds, 5 surface points, grid box 6..10 2..2 2..2\n");
     EXPECT_EQ(seedsOf(f), (std::vector<std::string>{"1 2 2", "2 2 2", "3 2 2"}));
     expectLinksAgree(f);
     EXPECT_EQ(f.surfaces.getSurf(6, 2, 2)->getSeedIndex(), -1);
