@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -103,8 +104,21 @@ private:
 };
 
 // atof: the longest leading number, 0 when there is none. No locale is ever
-// set by the programs, so the decimal point is '.'.
-double toDouble(std::string_view token) { return token.empty() ? 0.0 : std::strtod(token.data(), nullptr); }
+// set by the programs, so the decimal point is '.'. A token that is a whole
+// plain decimal number, as nearly every value of a map is, goes through
+// std::from_chars: correctly rounded like strtod, and many times faster.
+// Everything else (a '+' sign, infinities, trailing text) is left to strtod.
+double toDouble(std::string_view token) {
+    if (token.empty()) return 0.0;
+    const char* end = token.data() + token.size();
+    const char first = token[0] == '-' && token.size() > 1 ? token[1] : token[0];
+    if ((first >= '0' && first <= '9') || first == '.') {
+        double value = 0.0;
+        const std::from_chars_result parsed = std::from_chars(token.data(), end, value);
+        if (parsed.ec == std::errc() && parsed.ptr == end) return value;
+    }
+    return std::strtod(token.data(), nullptr);
+}
 
 // atoi, except that a value outside int reads as -1 (refused as a count).
 long long toCount(std::string_view token) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,6 +76,29 @@ TEST(VolumeDXRead, TakesCountsOriginSpacingAndValuesInIndexOrder) {
     // A token that is not a number reads as 0.
     const std::vector<double> expected = {1.0, 0.25, 0.0, -4.0, 5.0, 600.0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(g.getGrid()[i], expected[i]) << i;
+}
+
+TEST(VolumeDXRead, EveryValueReadsBitForBitAsStrtodReadsIt) {
+    // Plain decimals take a faster path than the rest: both must give what
+    // atof gives, rounding edges, signs, overflow, underflow and text included.
+    const std::vector<std::string> tokens = {
+        "1.0", "2.5e-01", "-4", "+7.25", "-0", "0.1", "0.30000000000000004", "9007199254740993",
+        "123456789012345678901234567890", "1e400", "-1e-400", "4.9e-324", "2.2250738585072011e-308",
+        "1.7976931348623157e308", "1.5abc", "nan", "-inf", "0x1p3", ".5", "-.5", "5.", "1e", "1e+",
+        "-", "abc", "00012.50", "-3.999999999999999999999"};
+    std::string data;
+    for (const std::string& t : tokens) data += t + "\n";
+    ScratchDir dir;
+    const VolumeDX g = readFromText(dir, "object 1 class gridpositions counts 1 1 " + std::to_string(tokens.size()) +
+                                             "\nobject 3 class array type double rank 0 items " +
+                                             std::to_string(tokens.size()) + " data follows\n" + data + kTrailer);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const double expected = std::strtod(tokens[i].c_str(), nullptr);
+        unsigned long long want, got;
+        std::memcpy(&want, &expected, sizeof want);
+        std::memcpy(&got, &g.getGrid()[i], sizeof got);
+        EXPECT_EQ(got, want) << tokens[i];
+    }
 }
 
 TEST(VolumeDXRead, TakesTheDiagonalOfOffDiagonalDeltaLines) {
