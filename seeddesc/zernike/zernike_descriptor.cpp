@@ -4,6 +4,13 @@
 #include <complex>
 #include <stdexcept>
 
+namespace {
+
+// Squared distance from a voxel's centre to its corners, in voxel units.
+constexpr double kCornerSpread2 = 0.75;
+
+}  // namespace
+
 void ZernikeDescriptor::Init(int order)
 {
     zernike_.Init(order);
@@ -37,25 +44,33 @@ void ZernikeDescriptor::ComputeNormalization()
     scale_ = 1.0 / (2.0 * radius);
 }
 
+// Every distance is taken from a voxel's centre (x + 0.5, ...), the point the
+// centroid averages: a half-voxel shift fixed to the grid axes would not turn
+// with the object, and a weighted cube would change its radius and its cut-off
+// under a quarter turn or a mirror.
 double ZernikeDescriptor::ComputeScale_RadiusVar(const double* grid, int D, double xCOG, double yCOG, double zCOG)
 {
     double sum = 0.0;
     int count = 0;
     const double* value = grid;
     for (int z = 0; z < D; ++z) {
-        const double dz = z - zCOG;
+        const double dz = z + 0.5 - zCOG;
         for (int y = 0; y < D; ++y) {
-            const double dy = y - yCOG;
+            const double dy = y + 0.5 - yCOG;
             for (int x = 0; x < D; ++x, ++value) {
                 if (*value != 0.0) {
-                    const double dx = x - xCOG;
+                    const double dx = x + 0.5 - xCOG;
                     sum += dx * dx + dy * dy + dz * dz;
                     ++count;
                 }
             }
         }
     }
-    return std::sqrt(sum / count);
+    // The mean over a voxel's eight corners of their squared distance exceeds
+    // its centre's by 3 * 0.5^2, whatever the direction: the radius of the
+    // voxels' corners never vanishes (a single voxel keeps sqrt(0.75)), and a
+    // cube of equal values keeps the radius that integer indices gave it.
+    return std::sqrt(sum / count + kCornerSpread2);
 }
 
 void ZernikeDescriptor::NormalizeGrid()
@@ -64,12 +79,12 @@ void ZernikeDescriptor::NormalizeGrid()
     const double radius2 = radius * radius;
     double* value = gridValues_;
     for (int z = 0; z < gridDim_; ++z) {
-        const double dz = z - centroid_[2];
+        const double dz = z + 0.5 - centroid_[2];
         for (int y = 0; y < gridDim_; ++y) {
-            const double dy = y - centroid_[1];
+            const double dy = y + 0.5 - centroid_[1];
             for (int x = 0; x < gridDim_; ++x, ++value) {
                 if (*value != 0.0) {
-                    const double dx = x - centroid_[0];
+                    const double dx = x + 0.5 - centroid_[0];
                     if (dx * dx + dy * dy + dz * dz > radius2) {
                         *value = 0.0;
                     }

@@ -9,8 +9,9 @@
 //
 // The grid (D * D * D values, voxel (x, y, z) at x + D * (y + D * z)) is placed
 // with its value-weighted centroid at the origin and scaled so that twice its
-// spread radius becomes 1; voxels beyond that sphere are zeroed in the caller's
-// grid. The invariants are, per n and for l = n mod 2, ..., n in turn, the norm
+// spread radius becomes 1; voxels whose centres lie beyond that sphere are
+// zeroed in the caller's grid. Every distance is measured from voxel centres,
+// so the invariants do not depend on how the object lies on the grid axes. The invariants are, per n and for l = n mod 2, ..., n in turn, the norm
 // of all Omega(n, l', m) with l' <= l of n's parity.
 //
 // Use: Init(order) once, then ComputeLocal and SaveInvariants per grid. A copy
@@ -25,8 +26,9 @@ public:
     void ComputeLocal(double* grid, int D);
 
     void ComputeNormalization();
-    // Unweighted root mean square distance of the non-zero voxels (NaN counts as
-    // non-zero), taken at their integer indices, from the given centre.
+    // Unweighted root mean square distance of the corners of the non-zero voxels
+    // (NaN counts as non-zero) from the given centre: the mean squared distance
+    // of their centres (x + 0.5, ...) plus 0.75.
     static double ComputeScale_RadiusVar(const double* grid, int D, double xCOG, double yCOG, double zCOG);
     void NormalizeGrid();
     void ComputeMomentsLocal();

@@ -70,32 +70,78 @@ TEST(ZernikeDescriptor, InvariantCountFollowsTheOrder)
     }
 }
 
-// A binary blob, lying within its cut-off sphere. The spread radius is taken
-// at the voxels' integer indices, half a voxel off the centres that the
-// centroid averages; only when all values are equal does that offset leave the
-// radius independent of the orientation.
+namespace {
+
+// The positive half of a signed cube, as the potential's split leaves it: a
+// dense positive lobe on one side and scattered positive voxels elsewhere,
+// the far ones beyond the cut-off sphere. Values in [1, 2).
+VoxelGrid makeSplitPositive(int D, uint64_t seed)
+{
+    VoxelGrid grid(D);
+    TestRandom random(seed);
+    for (int z = 0; z < D; ++z) {
+        for (int y = 0; y < D; ++y) {
+            for (int x = 0; x < D; ++x) {
+                const double draw = random.next();
+                const double value = 1.0 + random.next();
+                const bool lobe = x < D / 3 && draw < 0.8;
+                const bool scattered = draw < 0.04;
+                grid.at(x, y, z) = lobe || scattered ? value : -value;
+            }
+        }
+    }
+    for (double& v : grid.values) v = std::max(v, 0.0);
+    return grid;
+}
+
+int nonZeroCount(const VoxelGrid& grid)
+{
+    return static_cast<int>(std::count_if(grid.values.begin(), grid.values.end(), [](double v) { return v != 0.0; }));
+}
+
+}  // namespace
+
+// Every distance of the normalisation is measured from the voxel centres that
+// the centroid averages. Measured from integer indices instead, the half-voxel
+// shift stays with the grid axes: weighted cubes then change their spread
+// radius under a turn, and any cube that the cut-off trims changes the set of
+// voxels it keeps.
 TEST(ZernikeDescriptor, QuarterTurnsAndMirrorKeepTheInvariants)
 {
-    const VoxelGrid grid = makeBlob(15, 5.5, 0.55, 0.0, 4);
-    VoxelGrid described = grid;
-    const std::vector<double> original = describe(15, grid);
-    {
-        ZernikeDescriptor descriptor;
-        descriptor.Init(15);
-        descriptor.ComputeLocal(described.values.data(), described.D);
-        ASSERT_EQ(described.values, grid.values) << "the test object must lie within the cut-off sphere";
-    }
+    struct Cube {
+        const char* name;
+        VoxelGrid grid;
+        bool trimmed;  // whether the cut-off removes voxels
+    };
+    const Cube cubes[] = {
+        {"equal values", makeBlob(15, 5.5, 0.55, 0.0, 4), false},
+        {"values in [1, 2)", makeBlob(15, 5.5, 0.55, 1.0, 5), false},
+        {"positive half of a signed cube", makeSplitPositive(15, 6), true},
+        {"positive half, other draw", makeSplitPositive(15, 7), true},
+    };
     const std::pair<const char*, Transform> transforms[] = {
         {"about x", [](int D, int x, int y, int z, int& tx, int& ty, int& tz) { tx = x; ty = D - 1 - z; tz = y; }},
         {"about y", [](int D, int x, int y, int z, int& tx, int& ty, int& tz) { tx = z; ty = y; tz = D - 1 - x; }},
         {"about z", [](int D, int x, int y, int z, int& tx, int& ty, int& tz) { tx = D - 1 - y; ty = x; tz = z; }},
         {"mirror", [](int D, int x, int y, int z, int& tx, int& ty, int& tz) { tx = D - 1 - x; ty = y; tz = z; }},
     };
-    for (const auto& [name, transform] : transforms) {
-        const std::vector<double> turned = describe(15, transformed(grid, transform));
-        ASSERT_EQ(turned.size(), original.size());
-        for (size_t i = 0; i < original.size(); ++i) {
-            EXPECT_NEAR(turned[i], original[i], 1e-12 * std::max(original[i], 1.0)) << name << ", invariant " << i;
+    for (const Cube& cube : cubes) {
+        VoxelGrid described = cube.grid;
+        const std::vector<double> original = describe(15, described);
+        {
+            ZernikeDescriptor descriptor;
+            descriptor.Init(15);
+            descriptor.ComputeLocal(described.values.data(), described.D);
+        }
+        ASSERT_EQ(nonZeroCount(described) < nonZeroCount(cube.grid), cube.trimmed) << cube.name;
+        for (const auto& [name, transform] : transforms) {
+            const VoxelGrid turned = transformed(cube.grid, transform);
+            const std::vector<double> invariants = describe(15, turned);
+            ASSERT_EQ(invariants.size(), original.size());
+            for (size_t i = 0; i < original.size(); ++i) {
+                EXPECT_NEAR(invariants[i], original[i], 1e-12 * std::max(original[i], 1.0))
+                    << cube.name << ", " << name << ", invariant " << i;
+            }
         }
     }
 }
