@@ -10,10 +10,10 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The three programs only, without the tests.
+# The programs only, without the tests.
 programs:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

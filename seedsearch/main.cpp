@@ -1,0 +1,64 @@
+#include "collection_packing.h"
+#include "fatal_error.h"
+#include "pocket_collection.h"
+#include "progress_bar.h"
+#include "replace_file.h"
+#include "result_table.h"
+#include "search_options.h"
+#include "search_run.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Status 2 when files were skipped: the run is complete but not whole.
+int reportSkipped(const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return 0;
+    std::cerr << "seedsearch: skipped " << skipped.size() << " seed file(s) that could not be read:\n";
+    for (const std::string& problem : skipped) std::cerr << "  " << problem << '\n';
+    return 2;
+}
+
+int run(const SearchOptions& options) {
+    if (options.mode == SearchOptions::Mode::Help) {
+        std::cout << searchHelpText();
+        return 0;
+    }
+    const PocketCollection collection = PocketCollection::open(options.db);
+    const SearchSettings& settings = options.settings;
+    if (options.mode == SearchOptions::Mode::Pack) {
+        return reportSkipped(packCollection(collection, options.packOutput, settings.threads, settings.keepGoing,
+                                            settings.progress, std::cerr));
+    }
+    const SearchOutcome outcome =
+        options.mode == SearchOptions::Mode::All
+            ? searchAllPairs(collection, settings, std::cerr)
+            : searchCollection(PocketCollection::fromFiles(options.queries), collection, settings, std::cerr);
+    for (const std::string& warning : outcome.warnings) std::cerr << "seedsearch: " << warning << '\n';
+
+    std::vector<std::string> variantColumns;
+    for (const ScoreVariant& variant : settings.variants) variantColumns.push_back(variant.column);
+    if (options.outputPath.empty()) {
+        writeResultTable(outcome.hits, variantColumns, options.format, std::cout);
+        std::cout.flush();
+    } else {
+        replaceFile(options.outputPath, "the result table", [&](std::ostream& out) {
+            writeResultTable(outcome.hits, variantColumns, options.format, out);
+        });
+    }
+    return reportSkipped(outcome.skipped);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    reportFileSizeLimitAsWriteError();
+    try {
+        return run(parseSearchOptions(std::vector<std::string>(argv + 1, argv + argc), standardErrorIsTerminal()));
+    } catch (const FatalError& error) {
+        (error.stream == FatalError::Stream::Err ? std::cerr : std::cout) << error.message;
+        return error.status;
+    }
+}
