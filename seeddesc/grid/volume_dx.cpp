@@ -1,6 +1,7 @@
 #include "volume_dx.h"
 
 #include "fatal_error.h"
+#include "input_file.h"
 #include "replace_file.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ float axisOrigin(float centre, float spacing, int count) {
 // reads past it.
 class TokenCursor {
 public:
-    TokenCursor(std::istream& in, const std::string& path) : in_(in), path_(path) {}
+    explicit TokenCursor(InputFile& in) : in_(in) {}
 
     bool next(std::string_view& token) {
         for (;;) {
@@ -89,15 +90,12 @@ private:
             pos_ = 0;
         }
         char chunk[1 << 16];
-        in_.read(chunk, sizeof chunk);
-        if (in_.bad()) throw FatalError("Cannot read DX file " + path_ + "\n", 1);
-        const auto got = static_cast<size_t>(in_.gcount());
+        const size_t got = in_.read(chunk, sizeof chunk);
         buf_.append(chunk, got);
         return got > 0;
     }
 
-    std::istream& in_;
-    const std::string& path_;
+    InputFile& in_;
     std::string buf_;
     size_t pos_ = 0;
     long line_ = 1;
@@ -129,14 +127,6 @@ long long toCount(std::string_view token) {
     return value;
 }
 
-// Size of the file in bytes, or -1 when it cannot be told.
-long long fileSize(std::ifstream& in) {
-    in.seekg(0, std::ios::end);
-    const long long size = static_cast<long long>(in.tellg());
-    in.seekg(0, std::ios::beg);
-    return size;
-}
-
 FatalError corrupted(const std::string& path, long line, const std::string& what) {
     return FatalError("Corrupted DX file " + path + ", line " + std::to_string(line) + ": " + what + "\n", 1);
 }
@@ -148,14 +138,14 @@ std::shared_ptr<double[]> makeGridValues(int n) {
 }
 
 void VolumeDX::readDX(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    InputFile in(path);
+    if (!in.isOpen()) {
         throw FatalError("File " + path + "not found in readDX()\n\n", 1);
     }
     // Every value takes at least two bytes (a digit and a separator): a data
     // block of more values than that cannot be in the file.
-    const long long maxValues = std::max(fileSize(in), 0LL) / 2 + 1;
-    TokenCursor cursor(in, path);
+    const long long maxValues = in.maxContentBytes() / 2 + 1;
+    TokenCursor cursor(in);
     // Parsed into locals and taken over only when the whole file made sense;
     // origin and spacing that the file does not give keep their values.
     int counts[3] = {0, 0, 0};

@@ -110,17 +110,11 @@ void expectSeedFileStructure(const LabelledSeedFile& file) {
     }
 }
 
-// The example's maps, unpacked once for all runs.
+// Runs on the example's gzipped maps as they are in the repository.
 class DmsoExample : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        maps_ = std::make_unique<ScratchDir>();
-        for (const char* name : {"protein_smol.dx", "protein_pot.dx"}) unpackExampleMap(*maps_, name);
-    }
-    static void TearDownTestSuite() { maps_.reset(); }
-
     static Outcome run(const ScratchDir& dir, const std::vector<std::string>& more) {
-        std::vector<std::string> args = {"-s", maps_->file("protein_smol.dx"), "-d", maps_->file("protein_pot.dx"),
+        std::vector<std::string> args = {"-s", exampleMap("protein_smol.dx"), "-d", exampleMap("protein_pot.dx"),
                                          "-mol2", kMol2, "-o", "run"};
         args.insert(args.end(), more.begin(), more.end());
         return runSeeddesc(dir, args);
@@ -144,11 +138,7 @@ protected:
         }
         return file;
     }
-
-    static std::unique_ptr<ScratchDir> maps_;
 };
-
-std::unique_ptr<ScratchDir> DmsoExample::maps_;
 
 // The number of lines after `line` that hold a PDB record.
 long recordsAfter(const std::vector<std::string>& lines, const std::string& line) {

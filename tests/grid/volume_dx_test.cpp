@@ -6,6 +6,7 @@
 #include "grid/scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +35,17 @@ VolumeDX readFromText(const ScratchDir& dir, const std::string& text) {
     VolumeDX g;
     g.readDX(dir.write("in.dx", text));
     return g;
+}
+
+// `text` gzip-compressed into file `name` of `dir`.
+std::string writeGzip(const ScratchDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.file(name);
+    gzFile out = gzopen(path.c_str(), "wb");
+    if (out == nullptr || gzwrite(out, text.data(), static_cast<unsigned>(text.size())) != static_cast<int>(text.size()) ||
+        gzclose(out) != Z_OK) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return path;
 }
 
 const char* const kTrailer =
@@ -180,17 +192,79 @@ TEST(VolumeDXRead, CorruptedMapsAreRefusedWithFileAndReasonAndLeaveTheGridAlone)
     };
     ScratchDir dir;
     for (const Case& c : cases) {
-        const std::string path = dir.write("bad.dx", c.text);
+        // A gzipped map is refused for the same reason, at the same line.
+        for (const std::string& path : {dir.write("bad.dx", c.text), writeGzip(dir, "bad.dx.gz", c.text)}) {
+            VolumeDX g = makeGrid(1, 1, 1, 0.5f, 1, 2, 3, {42.0});
+            try {
+                g.readDX(path);
+                ADD_FAILURE() << c.name << " " << path << ": no error";
+            } catch (const FatalError& e) {
+                EXPECT_EQ(e.message, "Corrupted DX file " + path + c.reason) << c.name;
+                EXPECT_EQ(e.status, 1) << c.name;
+            }
+            EXPECT_EQ(g.gs[0], 1) << c.name;
+            EXPECT_EQ(g.del[0], 0.5f) << c.name;
+            EXPECT_EQ(g.getGrid()[0], 42.0) << c.name;
+        }
+    }
+}
+
+// A map whose values take several read chunks of text, compressed or not.
+std::string largeMapText() {
+    std::ostringstream text;
+    text << "# made by a test\nobject 1 class gridpositions counts 40 50 60\norigin -1.5 2.25 3\n"
+         << "delta 0.5 0 0\ndelta 0 0.25 0\ndelta 0 0 0.75\n"
+         << "object 3 class array type double rank 0 items 120000 data follows\n";
+    for (int i = 0; i < 120000; ++i) text << (i % 7 == 0 ? 0.0 : -1.0e-3 * i) << ((i + 1) % 3 == 0 ? '\n' : ' ');
+    text << kTrailer;
+    return text.str();
+}
+
+TEST(VolumeDXRead, GzippedMapGivesTheGridOfItsText) {
+    ScratchDir dir;
+    const std::string text = largeMapText();
+    VolumeDX plain, packed;
+    plain.readDX(dir.write("map.dx", text));
+    // The gzip magic decides, not the name.
+    packed.readDX(writeGzip(dir, "map.dat", text));
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(packed.gs[a], plain.gs[a]);
+        EXPECT_EQ(packed.min[a], plain.min[a]);
+        EXPECT_EQ(packed.del[a], plain.del[a]);
+    }
+    EXPECT_EQ(plain.gs[1], 50);
+    EXPECT_EQ(plain.del[2], 0.75f);
+    ASSERT_EQ(plain.size(), 120000);
+    EXPECT_EQ(plain.getGrid()[119999], -119.999);
+    for (int i = 0; i < plain.size(); ++i) ASSERT_EQ(packed.getGrid()[i], plain.getGrid()[i]) << i;
+}
+
+TEST(VolumeDXRead, TruncatedOrCorruptGzipStreamIsNamedSoAndLeavesTheGridAlone) {
+    ScratchDir dir;
+    const std::string packed = readText(writeGzip(dir, "whole.dx.gz", largeMapText()));
+    std::string badCheck = packed;
+    badCheck[badCheck.size() - 6] ^= 0x55;  // the CRC-32 of the trailer
+    std::string badData = packed;
+    for (size_t i = packed.size() / 2; i < packed.size() / 2 + 64; ++i) badData[i] = '\xff';
+    const struct {
+        std::string name, bytes, reason;
+    } cases[] = {
+        {"half.dx.gz", packed.substr(0, packed.size() / 2), "truncated (zlib: unexpected end of file)\n"},
+        {"no_trailer.dx.gz", packed.substr(0, packed.size() - 8), "truncated (zlib: unexpected end of file)\n"},
+        {"check.dx.gz", badCheck, "corrupt (zlib: incorrect data check)\n"},
+        {"data.dx.gz", badData, "corrupt (zlib: "},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write(c.name, c.bytes);
         VolumeDX g = makeGrid(1, 1, 1, 0.5f, 1, 2, 3, {42.0});
         try {
             g.readDX(path);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const FatalError& e) {
-            EXPECT_EQ(e.message, "Corrupted DX file " + path + c.reason) << c.name;
-            EXPECT_EQ(e.status, 1) << c.name;
+            EXPECT_EQ(e.message.rfind("The gzip stream of " + path + " is " + c.reason, 0), 0u) << e.message;
+            EXPECT_EQ(e.status, 1);
         }
         EXPECT_EQ(g.gs[0], 1) << c.name;
-        EXPECT_EQ(g.del[0], 0.5f) << c.name;
         EXPECT_EQ(g.getGrid()[0], 42.0) << c.name;
     }
 }
@@ -401,8 +475,7 @@ TEST(VolumeDXCompact, RefusesACubeBeyondTheGridSizeLimit) {
 }
 
 TEST(VolumeDXRealMap, ApbsAccessibilityMapOfFkbp) {
-    ScratchDir dir;
-    const std::string map = unpackExampleMap(dir, "protein_smol.dx");
+    const std::string map = exampleMap("protein_smol.dx");
     VolumeDX g;
     g.readDX(map);
     EXPECT_EQ(g.gs[0], 97);

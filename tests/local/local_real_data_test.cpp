@@ -3,7 +3,6 @@
 #include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
-#include "grid/scratch_dir.h"
 #include "local_scene.h"
 #include "process_local.h"
 #include "zernike_descriptor.h"
@@ -34,14 +33,13 @@ struct Pocket {
 const Pocket& pocket() {
     static const Pocket built = [] {
         Pocket p;
-        ScratchDir dir;
         Apbs2DX builder;
         builder.setSeedVec(&p.seeds);
         builder.setSurfVec(&p.surfaces);
         CoutCapture quiet;
-        builder.readaccLig(unpackExampleMap(dir, "protein_smol.dx"));
+        builder.readaccLig(exampleMap("protein_smol.dx"));
         builder.calSurf(1);
-        builder.readpotLig(unpackExampleMap(dir, "protein_pot.dx"));
+        builder.readpotLig(exampleMap("protein_pot.dx"));
         builder.calSurfPot();
         std::vector<Seed> all, chosen;
         p.seeds.copySeeds(all);

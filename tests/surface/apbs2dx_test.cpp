@@ -275,9 +275,8 @@ RawMap readRaw(const std::string& path) {
 }  // namespace
 
 TEST(Apbs2DXRealMap, SurfaceOfTheFkbpPocketMatchesAnIndependentCount) {
-    ScratchDir dir;
-    const std::string accPath = unpackExampleMap(dir, "protein_smol.dx");
-    const std::string potPath = unpackExampleMap(dir, "protein_pot.dx");
+    const std::string accPath = exampleMap("protein_smol.dx");
+    const std::string potPath = exampleMap("protein_pot.dx");
     Built m;
     m.build(accPath);
     m.builder.readpotLig(potPath);

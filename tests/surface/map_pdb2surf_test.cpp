@@ -1,7 +1,6 @@
 #include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
-#include "grid/scratch_dir.h"
 #include "map_pdb2surf.h"
 #include "process_pdb.h"
 
@@ -303,7 +302,6 @@ ScanResult scanAtoms(const std::vector<ATOMStruct>& atoms, float x, float y, flo
 }
 
 struct RealPocket {
-    ScratchDir dir;
     SeedVec seeds;
     SurfVec surfs;
     Apbs2DX builder;
@@ -313,7 +311,7 @@ struct RealPocket {
 
     RealPocket() {
         const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
-        const std::string map = unpackExampleMap(dir, "protein_smol.dx");
+        const std::string map = exampleMap("protein_smol.dx");
         builder.setSeedVec(&seeds);
         builder.setSurfVec(&surfs);
         builder.readaccLig(map);

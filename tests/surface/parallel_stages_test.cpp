@@ -1,7 +1,6 @@
 #include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
-#include "grid/scratch_dir.h"
 #include "map_pdb2surf.h"
 #include "process_pdb.h"
 #include "seed_distances.h"
@@ -58,10 +57,10 @@ void appendBits(std::vector<std::uint64_t>& out, const std::shared_ptr<const std
     }
 }
 
-// The unpacked accessibility map, read afresh into a new surface for every run.
+// The example's accessibility map, read afresh into a new surface for every run.
 class PocketMap {
 public:
-    PocketMap() : path_(unpackExampleMap(dir_, "protein_smol.dx")) {}
+    PocketMap() : path_(exampleMap("protein_smol.dx")) {}
 
     struct Scene {
         SeedVec seeds;
@@ -81,7 +80,6 @@ public:
     }
 
 private:
-    ScratchDir dir_;
     std::string path_;
 };
 

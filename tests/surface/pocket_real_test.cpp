@@ -24,13 +24,12 @@ constexpr float kReachA = 15.0f;
 
 // FKBP12's surface and seeds around the DMSO pocket, built once.
 struct Fkbp {
-    ScratchDir dir;
     SurfVec surfaces;
     SeedVec seeds;
     Apbs2DX builder;
 
     Fkbp() {
-        const std::string map = unpackExampleMap(dir, "protein_smol.dx");
+        const std::string map = exampleMap("protein_smol.dx");
         builder.setSeedVec(&seeds);
         builder.setSurfVec(&surfaces);
         builder.readaccLig(map);

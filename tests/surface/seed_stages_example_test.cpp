@@ -1,7 +1,6 @@
 #include "example_maps.h"
 #include "apbs2dx.h"
 #include "grid/cout_capture.h"
-#include "grid/scratch_dir.h"
 #include "interface_seed.h"
 #include "process_pdb.h"
 #include "seed_distances.h"
@@ -23,8 +22,7 @@ namespace {
 // DMSO ligand, checked against what each stage promises.
 TEST(SeedStagesOnTheFkbpPocket, VisibilitySelectionInterfaceAndDistances) {
     const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
-    ScratchDir dir;
-    const std::string acc = unpackExampleMap(dir, "protein_smol.dx");
+    const std::string acc = exampleMap("protein_smol.dx");
 
     SeedVec seeds;
     SurfVec surfaces;
