@@ -1,13 +1,13 @@
 #include "example_maps.h"
 #include "apbs2dx.h"
 #include "fatal_error.h"
+#include "input_file.h"
 #include "grid/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <set>
@@ -256,9 +256,12 @@ struct RawMap {
     std::vector<double> values;
 };
 
+// The map's text, through the programs' own plain-or-gzip input.
 RawMap readRaw(const std::string& path) {
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    InputFile in(path);
+    std::string text;
+    char chunk[1 << 16];
+    for (size_t got; (got = in.read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
     RawMap map;
     std::istringstream counts(text.substr(text.find("counts") + 6));
     counts >> map.n[0] >> map.n[1] >> map.n[2];
