@@ -282,6 +282,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!haveSmol) throw refusal(program, "-s");
     if (!haveOut) throw refusal(program, "-o");
     if (!haveMol2) throw refusal(program, "-mol2");
+    // An empty prefix would write hidden files named ".seed", "_su.dx"...
+    if (c.outPrefix.empty()) throw refusal(program, "-o needs a non-empty output prefix");
     // The selection by surface atoms reads the atoms of the -q file; without
     // one it would select from nothing.
     if (c.selByAtom && !c.hasPqr) {

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -131,6 +133,45 @@ FatalError corrupted(const std::string& path, long line, const std::string& what
     return FatalError("Corrupted DX file " + path + ", line " + std::to_string(line) + ": " + what + "\n", 1);
 }
 
+// The grid spacing below which a map is refused (Angstrom). A spacing of 0
+// or close to it makes the shell scans run without end; no real map comes
+// near it.
+constexpr double kMinSpacingA = 0.01;
+
+// A token that is a finite number as a whole. Origin and spacing are read
+// strictly: a short line would otherwise take the next keyword as 0.
+bool wholeFiniteNumber(std::string_view token, double& value) {
+    if (token.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(token.data(), &end);
+    return end == token.data() + token.size() && std::isfinite(value);
+}
+
+double originValue(TokenCursor& cursor, const std::string& path) {
+    const std::string_view token = cursor.nextOrEmpty();
+    double value = 0.0;
+    if (!wholeFiniteNumber(token, value)) {
+        throw corrupted(path, cursor.line(), "origin value \"" + std::string(token) + "\" is not a finite number");
+    }
+    return value;
+}
+
+// One entry of the three delta lines; `diagonal` entries are the spacing.
+double deltaValue(TokenCursor& cursor, const std::string& path, bool diagonal) {
+    const std::string_view token = cursor.nextOrEmpty();
+    double value = 0.0;
+    if (!wholeFiniteNumber(token, value)) {
+        throw corrupted(path, cursor.line(), "delta value \"" + std::string(token) + "\" is not a finite number");
+    }
+    if (diagonal && !(value >= kMinSpacingA)) {
+        std::ostringstream least;
+        least << kMinSpacingA;
+        throw corrupted(path, cursor.line(),
+                        "grid spacing \"" + std::string(token) + "\" is below " + least.str() + " Angstrom");
+    }
+    return value;
+}
+
 }  // namespace
 
 std::shared_ptr<double[]> makeGridValues(int n) {
@@ -154,6 +195,7 @@ void VolumeDX::readDX(const std::string& path) {
     size_t total = 0;
     std::shared_ptr<double[]> values;
     bool haveCounts = false;
+    bool haveSpacing = false;
     long countsLine = 0;
     std::string_view token;
     while (cursor.next(token)) {
@@ -208,15 +250,24 @@ void VolumeDX::readDX(const std::string& path) {
                 cursor.skipLine();
             }
         } else if (token == "origin") {
-            for (float& m : origin) m = static_cast<float>(toDouble(cursor.nextOrEmpty()));
+            for (float& m : origin) m = static_cast<float>(originValue(cursor, path));
         } else if (token == "delta") {
-            // The diagonal of three delta lines: dx right after the keyword,
-            // then the fifth token after dx and the fifth after dy.
-            spacing[0] = static_cast<float>(toDouble(cursor.nextOrEmpty()));
-            for (int axis = 1; axis < 3; ++axis) {
-                for (int i = 0; i < 4; ++i) cursor.nextOrEmpty();
-                spacing[axis] = static_cast<float>(toDouble(cursor.nextOrEmpty()));
+            // Three delta lines of three entries each, the first keyword
+            // already read; their diagonal is the spacing.
+            for (int axis = 0; axis < 3; ++axis) {
+                if (axis > 0) {
+                    const std::string_view keyword = cursor.nextOrEmpty();
+                    if (keyword != "delta") {
+                        throw corrupted(path, cursor.line(),
+                                        "\"" + std::string(keyword) + "\" where the next of three delta lines begins");
+                    }
+                }
+                for (int entry = 0; entry < 3; ++entry) {
+                    const double value = deltaValue(cursor, path, entry == axis);
+                    if (entry == axis) spacing[axis] = static_cast<float>(value);
+                }
             }
+            haveSpacing = true;
         } else if (token == "attribute" || token == "component") {
             cursor.skipLine();
         }
@@ -226,6 +277,10 @@ void VolumeDX::readDX(const std::string& path) {
     }
     if (!values) {
         throw corrupted(path, countsLine, "no data block follows the grid counts");
+    }
+    // Without delta lines the spacing the grid had is kept, when it is one.
+    if (!haveSpacing && !(std::min({spacing[0], spacing[1], spacing[2]}) >= kMinSpacingA)) {
+        throw FatalError("Corrupted DX file " + path + ": it gives no grid spacing (\"delta\")\n", 1);
     }
     for (int a = 0; a < 3; ++a) {
         gs[a] = counts[a];

@@ -1,6 +1,7 @@
 #include "atom_line_fields.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace {
@@ -102,6 +103,19 @@ int columnInt(std::string_view line, int first, int last) {
 double columnReal(std::string_view line, int first, int last) {
     size_t used = 0;
     return parseRealPrefix<double>(trimLeft(columnRange(line, first, last)), used);
+}
+
+bool columnFiniteReal(std::string_view line, int first, int last, double& value) {
+    if (line.size() < static_cast<size_t>(last)) return false;
+    const std::string_view field = trimLeft(columnRange(line, first, last));
+    size_t used = 0;
+    const double parsed = parseRealPrefix<double>(field, used);
+    if (used == 0 || !std::isfinite(parsed)) return false;
+    for (size_t i = used; i < field.size(); ++i) {
+        if (!isSpace(field[i])) return false;
+    }
+    value = parsed;
+    return true;
 }
 
 void ItemScanner::skipSpace() {

@@ -16,6 +16,9 @@ std::string columnToken(std::string_view line, int first, int last);
 int columnInt(std::string_view line, int first, int last);
 // Leading floating-point value, 0.0 when there is none (as atof).
 double columnReal(std::string_view line, int first, int last);
+// The columns as one finite number between blanks; false when the line ends
+// before `last`, or the columns are blank or hold anything else.
+bool columnFiniteReal(std::string_view line, int first, int last, double& value);
 
 // Blank-separated items read in order, as a formatted scan does: each read
 // skips white space, takes the longest prefix that fits its type and leaves

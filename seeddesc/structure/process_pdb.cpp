@@ -1,12 +1,26 @@
 #include "process_pdb.h"
 
 #include "atom_line_fields.h"
+#include "fatal_error.h"
 
 #include <cmath>
 #include <fstream>
 #include <iostream>
 
 namespace {
+
+// A coordinate read as 0 from a cut or damaged line would put the atom
+// somewhere plausible and nobody would notice.
+void requireCoordinates(const std::string& path, int lineNumber, const std::string& line) {
+    double ignored = 0.0;
+    if (columnFiniteReal(line, 31, 38, ignored) && columnFiniteReal(line, 39, 46, ignored) &&
+        columnFiniteReal(line, 47, 54, ignored)) {
+        return;
+    }
+    throw FatalError(path + ", line " + std::to_string(lineNumber) +
+                         ": the coordinate columns 31-54 are incomplete or not numbers: \"" + line + "\"\n",
+                     1);
+}
 
 void readPDBColumns(const std::string& line, ATOMStruct& rec) {
     rec.recName = columnToken(line, 1, 6);
@@ -72,8 +86,10 @@ int ProcessPDB::readFixedColumns(const std::string& path, const char* cannotOpen
     KeptBox box;
     int models = 0;
     std::string line;
+    int lineNumber = 0;
     ATOMStruct rec;
     while (std::getline(in, line)) {
+        ++lineNumber;
         const std::string name = columnToken(line, 1, 6);
         if (name.empty()) continue;
         if (name == "MODEL") {
@@ -93,6 +109,7 @@ int ProcessPDB::readFixedColumns(const std::string& path, const char* cannotOpen
         }
         const bool isATOM = name == "ATOM";
         if (!isATOM && name != "HETATM") continue;
+        requireCoordinates(path, lineNumber, line);
 
         rec.init();
         rec.altLoc = columnChar(line, 17);

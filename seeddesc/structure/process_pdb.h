@@ -12,7 +12,9 @@
 // a kind merges that kind by position instead of appending.
 //
 // Readers report a file they cannot open on standard output and return -1;
-// the structure is then unchanged.
+// the structure is then unchanged. The fixed-column readers refuse an ATOM or
+// HETATM line whose coordinate columns are incomplete or not numbers
+// (FatalError, status 1, naming file and line).
 class ProcessPDB {
 public:
     std::vector<ATOMStruct> atoms;

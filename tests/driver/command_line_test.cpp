@@ -106,6 +106,8 @@ TEST(ParseCommandLine, RefusesWithTheUsageTextAndStatusMinusOne) {
         // The selection by surface atoms has no atoms to select by.
         {minimal({"-psel"}), "-psel selects seeds by the atoms of a PQR file: give one with -q"},
         {minimal({"-psel", "-p", "x.pdb", "-lsel"}), "-psel selects seeds by the atoms of a PQR file: give one with -q"},
+        // An empty prefix would give hidden output files.
+        {minimal({"-o", ""}), "-o needs a non-empty output prefix"},
     };
     for (const Case& c : cases) {
         try {

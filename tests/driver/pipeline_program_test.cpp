@@ -490,6 +490,8 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAny
     const std::string noAtoms = dir.write("no_atoms.txt", "REMARK no atoms here\nEND\n");
     const std::string otherAtoms = dir.write("other.xlogp", "             9 C9           C         C.3.h2        0.900\n");
     const std::string cannotOpen = ": cannot be opened (No such file or directory)";
+    // The ligand's first line as `cut -c1-46` leaves it, without z.
+    const std::string cutLigand = dir.write("cut.pdb", std::string(kLigandOffTheInterface).substr(0, 46) + "\n");
     const struct {
         std::vector<std::string> more;
         std::string message;
@@ -505,12 +507,14 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAny
         {{"-l", missing}, "-l " + missing + cannotOpen},
         {{"-l", noAtoms}, "-l " + noAtoms + ": holds no ATOM or HETATM record"},
         {{"-l", noAtoms, "-lsc"}, "-l " + noAtoms + ": holds no ATOM or HETATM record"},
+        {{"-l", cutLigand}, cutLigand + ", line 1: the coordinate columns 31-54 are incomplete or not numbers: \"" +
+                                std::string(kLigandOffTheInterface).substr(0, 46) + "\""},
     };
     for (const auto& c : cases) {
         const Outcome r = runSeeddesc(dir, runArgs(c.more));
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n");
-        EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp"}), std::set<std::string>{}) << c.message;
+        EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp", "cut.pdb"}), std::set<std::string>{}) << c.message;
     }
 }
 

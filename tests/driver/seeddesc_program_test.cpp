@@ -12,6 +12,39 @@ namespace {
 const std::string kTinyMap = TEST_DATA_DIR "/driver/tiny_smol.dx";
 const std::string kMol2 = TEST_DATA_DIR "/driver/wall.mol2";
 
+// A 4 x 4 x 4 map at 0.5 A whose values are `value` except for `corner` at
+// grid point (0, 0, 0).
+std::string uniformMap(const std::string& value, const std::string& corner) {
+    std::string text = "object 1 class gridpositions counts 4 4 4\norigin 0 0 0\n"
+                       "delta 0.5 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"
+                       "object 3 class array type double rank 0 items 64 data follows\n" +
+                       corner + "\n";
+    for (int p = 1; p < 64; ++p) text += value + "\n";
+    return text;
+}
+
+// An accessibility map of 18 x 11 x 11 points at 0.5 A, solvent (1) apart
+// from two separate bodies (0): a cube of 4 points a side at grid indices
+// 2..5, 3..6, 3..6 and one of 3 a side at 11..13, 4..6, 4..6.
+std::string twoBodiesMap() {
+    const int n[3] = {18, 11, 11};
+    std::string text = "object 1 class gridpositions counts 18 11 11\n"
+                       "origin 0 0 0\n"
+                       "delta 0.5 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"
+                       "object 3 class array type double rank 0 items 2178 data follows\n";
+    const auto inside = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    for (int i = 0; i < n[0]; ++i) {
+        for (int j = 0; j < n[1]; ++j) {
+            for (int k = 0; k < n[2]; ++k) {
+                const bool big = inside(i, 2, 5) && inside(j, 3, 6) && inside(k, 3, 6);
+                const bool small = inside(i, 11, 13) && inside(j, 4, 6) && inside(k, 4, 6);
+                text += big || small ? "0\n" : "1\n";
+            }
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 TEST(SeeddescProgram, RefusalPrintsTheUsageTextAndEndsWith255) {
@@ -33,20 +66,33 @@ TEST(SeeddescProgram, HelpAlonePrintsTheHelpTextAndEndsWithZero) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(SeeddescProgram, AMapWithoutSeedPointsEndsInTheSelection) {
-    // Every point of the 2 x 2 x 3 map lies on the border, where no seed is
-    // placed.
+TEST(SeeddescProgram, AMapWithoutSurfaceIsNamedWithTheReason) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", kMol2, "-o", "run"});
-    EXPECT_EQ(r.out,
-              "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
-              "readjusting radius from 4.8 to 5.5\n"
-              "readjusting radius from 4.8 to 5.5\n"
-              "readjusting radius from 4.8 to 5.5\n"
-              "START select seed by Interval: 2.5 Angstroms ( every 5 seed point )\n"
-              "REDUCE SEED SIZE FROM: 0 seed size is too small : 0\n");
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "");
+    const std::string ligand = dir.write("lig.pdb", "HETATM    1  C1  LIG A   1       1.000   1.000   1.000  1.00  0.00           C\n");
+    const std::string noSolvent = "none of its values is 1 (solvent); all equal or all NaN, say";
+    const struct {
+        std::string map;
+        std::vector<std::string> more;
+        std::string reason;
+    } cases[] = {
+        // The molecule's points of the 2 x 2 x 3 map all lie on its border,
+        // where no surface is built.
+        {kTinyMap, {}, "no solvent point (value 1) touches the molecule away from the map's border"},
+        {dir.write("zero.dx", uniformMap("0", "0")), {}, noSolvent},
+        {dir.write("half.dx", uniformMap("0.5", "0.5")), {"-l", ligand}, noSolvent},
+        {dir.write("nan.dx", uniformMap("nan", "nan")), {}, noSolvent},
+        {dir.write("one.dx", uniformMap("1", "1")), {"-l", ligand}, "all of its values are 1 (solvent): it holds no molecule"},
+        {dir.write("corner.dx", uniformMap("1", "0")), {},
+         "no solvent point (value 1) touches the molecule away from the map's border"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"-s", c.map, "-mol2", kMol2, "-o", "run"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const Outcome r = runSeeddesc(dir, args);
+        EXPECT_EQ(r.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
+                         "The accessibility map " + c.map + " holds no surface: " + c.reason + "\n");
+        EXPECT_EQ(r.status, 1) << c.map;
+    }
 }
 
 TEST(SeeddescProgram, PselWithoutAPqrFileIsRefusedBeforeAnyWork) {
@@ -73,33 +119,16 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
               "Corrupted DX file " + shortMap + ", line 2: the data block holds 3 values where the grid counts give 8\n");
     EXPECT_EQ(corrupted.status, 1);
+
+    // A spacing of 0 once sent the run into an endless shell scan.
+    std::string flat = uniformMap("1", "0");
+    flat.replace(flat.find("delta 0.5 0 0"), 13, "delta 0 0 0");
+    const std::string flatMap = dir.write("flat.dx", flat);
+    const Outcome zero = runSeeddesc(dir, {"-s", flatMap, "-mol2", kMol2, "-o", "run"});
+    EXPECT_EQ(zero.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
+                        "Corrupted DX file " + flatMap + ", line 3: grid spacing \"0\" is below 0.01 Angstrom\n");
+    EXPECT_EQ(zero.status, 1);
 }
-
-namespace {
-
-// An accessibility map of 18 x 11 x 11 points at 0.5 A, solvent (1) apart
-// from two separate bodies (0): a cube of 4 points a side at grid indices
-// 2..5, 3..6, 3..6 and one of 3 a side at 11..13, 4..6, 4..6.
-std::string twoBodiesMap() {
-    const int n[3] = {18, 11, 11};
-    std::string text = "object 1 class gridpositions counts 18 11 11\n"
-                       "origin 0 0 0\n"
-                       "delta 0.5 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"
-                       "object 3 class array type double rank 0 items 2178 data follows\n";
-    const auto inside = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
-    for (int i = 0; i < n[0]; ++i) {
-        for (int j = 0; j < n[1]; ++j) {
-            for (int k = 0; k < n[2]; ++k) {
-                const bool big = inside(i, 2, 5) && inside(j, 3, 6) && inside(k, 3, 6);
-                const bool small = inside(i, 11, 13) && inside(j, 4, 6) && inside(k, 4, 6);
-                text += big || small ? "0\n" : "1\n";
-            }
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 TEST(SeeddescProgram, SeedsDroppedWithASeparatePieceOfTheSurfaceAreReportedOnStandardError) {
     ScratchDir dir;

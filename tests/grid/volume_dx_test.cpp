@@ -102,6 +102,7 @@ TEST(VolumeDXRead, EveryValueReadsBitForBitAsStrtodReadsIt) {
     for (const std::string& t : tokens) data += t + "\n";
     ScratchDir dir;
     const VolumeDX g = readFromText(dir, "object 1 class gridpositions counts 1 1 " + std::to_string(tokens.size()) +
+                                             "\ndelta 1 0 0\ndelta 0 1 0\ndelta 0 0 1"
                                              "\nobject 3 class array type double rank 0 items " +
                                              std::to_string(tokens.size()) + " data follows\n" + data + kTrailer);
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -133,6 +134,7 @@ TEST(VolumeDXRead, HashGluedToAWordIsNoCommentAndKeywordsAfterItCount) {
                               "#note origin 1 2 3\n"
                               "# origin 9 9 9\n"
                               "object 1 class gridpositions counts 1 1 1\n"
+                              "delta 1 0 0\ndelta 0 1 0\ndelta 0 0 1\n"
                               "object 3 class array type double rank 0 items 1 data follows\n"
                               "7\n");
     EXPECT_FLOAT_EQ(g.min[0], 1.0f);
@@ -149,6 +151,7 @@ TEST(VolumeDXRead, OverlongTokensAndLinesAreReadThrough) {
                                   "object 1 class gridpositions counts 1 1 2\n"
                                   "object 2 class gridconnections " + longWord + " origin 9 9 9\n"
                                   "origin 4 5 6\n"
+                                  "delta 1 0 0\ndelta 0 1 0\ndelta 0 0 1\n"
                                   "object 3 class array type double rank 0 items 2 data follows " +
                                   longWord + "\n" + "3 " + std::string(5000, '4') + "\n");
     EXPECT_FLOAT_EQ(g.min[0], 4.0f);
@@ -267,6 +270,65 @@ TEST(VolumeDXRead, TruncatedOrCorruptGzipStreamIsNamedSoAndLeavesTheGridAlone) {
         EXPECT_EQ(g.gs[0], 1) << c.name;
         EXPECT_EQ(g.getGrid()[0], 42.0) << c.name;
     }
+}
+
+// Origin and spacing that would leave the grid without a size or a place:
+// before these were refused, a zero or tiny spacing made seeddesc's shell
+// scans run without end.
+TEST(VolumeDXRead, OriginAndSpacingMustBeFiniteNumbersAndTheSpacingReal) {
+    const std::string counts = "object 1 class gridpositions counts 1 1 2\n";
+    const std::string origin = "origin 0 0 0\n";
+    const std::string deltas = "delta 0.5 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n";
+    const std::string data = "object 3 class array type double rank 0 items 2 data follows\n1 0\n";
+    const auto withDeltas = [&](const std::string& lines) { return counts + origin + lines + data; };
+    const auto withOrigin = [&](const std::string& line) { return counts + line + deltas + data; };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"zero spacing", withDeltas("delta 0 0 0\ndelta 0 0 0\ndelta 0 0 0\n"),
+         ", line 3: grid spacing \"0\" is below 0.01 Angstrom\n"},
+        {"tiny spacing", withDeltas("delta 0.5 0 0\ndelta 0 1e-30 0\ndelta 0 0 0.5\n"),
+         ", line 4: grid spacing \"1e-30\" is below 0.01 Angstrom\n"},
+        {"negative spacing", withDeltas("delta 0.5 0 0\ndelta 0 0.5 0\ndelta 0 0 -0.5\n"),
+         ", line 5: grid spacing \"-0.5\" is below 0.01 Angstrom\n"},
+        {"unreadable spacing", withDeltas("delta abc 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"),
+         ", line 3: delta value \"abc\" is not a finite number\n"},
+        {"number with text", withDeltas("delta 0.5x 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"),
+         ", line 3: delta value \"0.5x\" is not a finite number\n"},
+        {"NaN spacing", withDeltas("delta nan 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"),
+         ", line 3: delta value \"nan\" is not a finite number\n"},
+        {"short delta line", withDeltas("delta 0.5 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"),
+         ", line 4: delta value \"delta\" is not a finite number\n"},
+        {"long delta line", withDeltas("delta 0.5 0 0 0\ndelta 0 0.5 0\ndelta 0 0 0.5\n"),
+         ", line 3: \"0\" where the next of three delta lines begins\n"},
+        {"missing delta lines", counts + origin + data, ": it gives no grid spacing (\"delta\")\n"},
+        {"short origin line", withOrigin("origin 1 2\n"),
+         ", line 3: origin value \"delta\" is not a finite number\n"},
+        {"NaN origin", withOrigin("origin 1 nan 2\n"),
+         ", line 2: origin value \"nan\" is not a finite number\n"},
+        {"infinite origin", withOrigin("origin -inf 0 0\n"),
+         ", line 2: origin value \"-inf\" is not a finite number\n"},
+        {"origin beyond double", withOrigin("origin 1e999 0 0\n"),
+         ", line 2: origin value \"1e999\" is not a finite number\n"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("bad.dx", c.text);
+        VolumeDX g;
+        try {
+            g.readDX(path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.message, "Corrupted DX file " + path + c.reason) << c.name;
+            EXPECT_EQ(e.status, 1) << c.name;
+        }
+    }
+    // The same map with its three delta lines reads.
+    VolumeDX g;
+    g.readDX(dir.write("good.dx", counts + origin + deltas + data));
+    EXPECT_EQ(g.del[2], 0.5f);
 }
 
 TEST(VolumeDXWrite, SmallGridsGiveTheExactFileText) {

@@ -1,3 +1,4 @@
+#include "fatal_error.h"
 #include "process_pdb.h"
 #include "structure_test_support.h"
 
@@ -6,8 +7,8 @@
 TEST(ReadPDB, TakesEveryFieldFromItsColumns) {
     const std::string full =
         "HETATM   42  OXTALIG Z-123i    -12.500   3.2501234.125  0.75 99.50 ext      Fe2+\n";
-    // Ends inside the z field; residue number with trailing garbage.
-    const std::string shortLine = "ATOM      7  N   ALA    5A       1.000   2.000   3.0\n";
+    // Ends with the z field; residue number with trailing garbage.
+    const std::string shortLine = "ATOM      7  N   ALA    5A       1.000   2.000     3.0\n";
     ProcessPDB s = readPdbText(full + shortLine);
     ASSERT_EQ(s.HETATMsize(), 1);
     ASSERT_EQ(s.ATOMsize(), 1);
@@ -43,6 +44,47 @@ TEST(ReadPDB, TakesEveryFieldFromItsColumns) {
     EXPECT_EQ(a.extra, "");
     EXPECT_EQ(a.element, "");
     EXPECT_EQ(a.chargeText, "");
+}
+
+// Both fixed-column readers: a cut line once gave z = 0 and a pocket far
+// from the ligand.
+TEST(ReadPDB, RecordsWithIncompleteOrNonNumericCoordinatesAreRefusedWithFileAndLine) {
+    const std::string good = "ATOM      1  N   GLY A   1      21.421   3.562  16.781  1.00  0.00           N\n";
+    const std::string full = "HETATM    2  C1  LIG A   2      10.000  -2.500   0.125  1.00  0.00           C";
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"cut before z (cut -c1-46)", full.substr(0, 46)},
+        {"cut inside z", full.substr(0, 52)},
+        {"cut before y", full.substr(0, 38)},
+        {"blank x", full.substr(0, 30) + "        " + full.substr(38)},
+        {"letters in y", full.substr(0, 38) + "   2.5ab" + full.substr(46)},
+        {"NaN z", full.substr(0, 46) + "     nan" + full.substr(54)},
+        {"infinite x", full.substr(0, 30) + "    -inf" + full.substr(38)},
+        {"two numbers in x", full.substr(0, 30) + "  1  2.5" + full.substr(38)},
+    };
+    for (const auto& c : cases) {
+        TempFile file(good + c.line + "\n", ".pdb");
+        for (const bool pqr : {false, true}) {
+            ProcessPDB s;
+            try {
+                pqr ? s.ReadPQR_detail(file.path()) : s.ReadPDB(file.path());
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const FatalError& e) {
+                EXPECT_EQ(e.message, file.path() + ", line 2: the coordinate columns 31-54 are incomplete or not "
+                                                   "numbers: \"" + c.line + "\"\n")
+                    << c.name;
+                EXPECT_EQ(e.status, 1);
+            }
+        }
+    }
+    // A line that ends right after z, and a record with a number in every
+    // column's own width, read.
+    ProcessPDB s = readPdbText(full.substr(0, 54) + "\n" + "ATOM      3  CA  GLY A   1    -123.4561234.567-999.999\n");
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_FLOAT_EQ(s.hetatms[0].z, 0.125f);
+    EXPECT_FLOAT_EQ(s.atoms[0].y, 1234.567f);
 }
 
 TEST(ReadPDB, SkipsOtherRecordsAndReadsOnlyTheFirstModel) {
@@ -140,8 +182,12 @@ TEST(ReadPDB, BoxAndCentreOverAtomAndHetatmRecords) {
 }
 
 TEST(ReadPDB, BoxStartsAtPlusMinus3600) {
-    const std::string text = pdbAtom("HETATM", 1, " C1", ' ', "LIG", 'A', 1, -4000, 0, 0) +
-                             pdbAtom("HETATM", 2, " C2", ' ', "LIG", 'A', 1, -3700, 0, 0);
+    // Values beyond the -999.999 of "%8.3f" fit the column with fewer decimals.
+    std::string first = pdbAtom("HETATM", 1, " C1", ' ', "LIG", 'A', 1, 0, 0, 0);
+    std::string second = pdbAtom("HETATM", 2, " C2", ' ', "LIG", 'A', 1, 0, 0, 0);
+    first.replace(30, 8, "-4000.00");
+    second.replace(30, 8, "-3700.00");
+    const std::string text = first + second;
     ProcessPDB s = readPdbText(text);
     float x, y, z;
     s.getMax(x, y, z);
