@@ -1,36 +1,49 @@
 #include "match_report.h"
+#include "pocket_comparison.h"
+#include "result_table.h"
 #include "seed_matching.h"
 #include "seed_reader.h"
 #include "seedmatch_error.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 7) {
+    // --score, anywhere on the line, adds seedsearch's pocket score after the report.
+    std::vector<char*> args(argv, argv + argc);
+    const auto scoreFlag = std::find(args.begin() + 1, args.end(), std::string("--score"));
+    const bool printScore = scoreFlag != args.end();
+    if (printScore) args.erase(scoreFlag);
+    if (args.size() < 7) {
         std::cout << "Usage: seedmatch file1 file2 w1 w2 w3 T\n"
                      "  file1, file2  seed descriptor files (numeric or labelled form)\n"
                      "  w1            weight of the descriptor distance\n"
                      "  w2            weight of the neighbour-histogram distance\n"
                      "  w3            weight of the surface-distance disagreement\n"
-                     "  T             acceptance threshold of a pair's score\n";
+                     "  T             acceptance threshold of a pair's score\n"
+                     "  --score       one more line after the report: the pocket score of seedsearch\n";
         return 1;
     }
     try {
         std::vector<SEED> S1, S2;
-        readSeed(argv[1], S1);
-        readSeed(argv[2], S2);
-        const double w1 = std::atof(argv[3]);
-        const double w2 = std::atof(argv[4]);
-        const double w3 = std::atof(argv[5]);
-        const double T = std::atof(argv[6]);
+        readSeed(args[1], S1);
+        readSeed(args[2], S2);
+        const double w1 = std::atof(args[3]);
+        const double w2 = std::atof(args[4]);
+        const double w3 = std::atof(args[5]);
+        const double T = std::atof(args[6]);
         std::vector<std::vector<double>> rows;
         nModifiedWeightedBipartiteMatching(S1, S2, rows, T, w1, w2, w3, kPotentialWeight, kVisibilityWeight,
                                            kHBondCountWeight, kHydrophobicityWeight, kAromaticCountWeight);
         evaluateMatch(S1, S2, rows, w1, w2, kPotentialWeight, kVisibilityWeight, kHBondCountWeight,
                       kHydrophobicityWeight, kAromaticCountWeight);
+        if (printScore) {
+            const PocketComparison comparison = comparePockets(S1, S2, {w1, w2, w3, T}, ScoreParameters{});
+            std::cout << "score: " << formatNumber(comparison.score) << '\n';
+        }
     } catch (const SeedmatchError& error) {
         std::cout << error.what() << '\n';
         return 1;
