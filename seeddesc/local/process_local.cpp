@@ -45,6 +45,18 @@ int startIndex(float g, int n) {
     return static_cast<int>(nearest);
 }
 
+// A seed sits on a grid point, but the float quotient of TRANSFORMFROM leaves
+// its grid position a few units in the last place to one side, and which side
+// depends on how the molecule lies on the axes. The voxels exactly r steps
+// away (offsets such as (r, 0, 0) or (3, 4, 0) for r = 5) would then fall in
+// or out of the local cube with the frame; a position this close to a grid
+// point is taken as that point.
+float onGridPoint(float g) {
+    constexpr double kSnapSteps = 1e-3;
+    const double nearest = std::floor(static_cast<double>(g) + 0.5);
+    return std::fabs(static_cast<double>(g) - nearest) <= kSnapSteps ? static_cast<float>(nearest) : g;
+}
+
 // Sets NaN invariants (a described cube without any non-zero voxel) to 0 and
 // returns how many there were.
 int replaceNaN(std::vector<float>& saved) {
@@ -101,7 +113,7 @@ void ProcessLocal::ReadSeedVec(const SeedVec& seeds) {
         float x, y, z, a, b, c;
         seed.getEXYZ(x, y, z);
         seeds.TRANSFORMFROM(x, y, z, a, b, c);
-        seedGridPos.insert(seedGridPos.end(), {a, b, c});
+        seedGridPos.insert(seedGridPos.end(), {onGridPoint(a), onGridPoint(b), onGridPoint(c)});
     }
     nSeedCoords = static_cast<int>(seedGridPos.size());
 }
@@ -280,7 +292,7 @@ int ProcessLocal::seedCube(const SeedVec& seeds, int i, std::vector<double>& cub
     float x, y, z, a, b, c;
     seeds.getSeeds()[static_cast<std::size_t>(i)].getEXYZ(x, y, z);
     seeds.TRANSFORMFROM(x, y, z, a, b, c);
-    return GenLocalVoxels(a, b, c, cube);
+    return GenLocalVoxels(onGridPoint(a), onGridPoint(b), onGridPoint(c), cube);
 }
 
 void ProcessLocal::MapAveEP(SeedVec& seeds) const {

@@ -91,55 +91,117 @@ double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, i
     return static_cast<double>(open) / static_cast<double>(shell.size());
 }
 
-// In place, in seed order: seeds smoothed earlier pass on their new values.
+// The sum of a point's neighbourhood values taken in ascending order, so that
+// the rounding does not depend on the order in which a scan met them.
+template <typename Sum>
+Sum orderFreeSum(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    Sum sum = 0;
+    for (double v : values) sum = static_cast<Sum>(sum + v);
+    return sum;
+}
+
+// Every seed takes the mean of the values before the pass of the seeds
+// within two grid steps, itself included, so that no seed's result depends on
+// which neighbours a scan had smoothed already.
 void smoothSeedVisibility(SeedVec& seeds) {
-    for (const Seed& seed : seeds.getSeeds()) {
+    const std::vector<Seed>& all = seeds.getSeeds();
+    std::vector<double> before(all.size());
+    for (std::size_t s = 0; s < all.size(); ++s) before[s] = all[s].getPro(4);
+    std::vector<double> near;
+    for (const Seed& seed : all) {
         int a, b, c;
         seed.getABC(a, b, c);
-        float sum = 0.0f;  // single-precision accumulator: each partial sum is rounded to float
-        int count = 0;
+        near.clear();
         for (int i = -2; i <= 2; ++i) {
             for (int j = -2; j <= 2; ++j) {
                 for (int k = -2; k <= 2; ++k) {
                     if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
                     const int t = seeds.getSeedIndex(a + i, b + j, c + k);
-                    if (t == -1) continue;
-                    sum = static_cast<float>(sum + seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4));
-                    ++count;
+                    if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
                 }
             }
         }
         // Only a grid table that misses the seed itself finds nothing here.
-        if (count > 0) seed.setPro(static_cast<double>(sum / static_cast<float>(count)), 4);
+        if (near.empty()) continue;
+        // single-precision accumulator: each partial sum is rounded to float
+        const float sum = orderFreeSum<float>(near);
+        seed.setPro(static_cast<double>(sum / static_cast<float>(near.size())), 4);
     }
 }
 
-// In list order: points averaged earlier pass on their new values, points not
-// yet reached count as 0.
-void spreadToSurface(SurfVec& surfaces) {
-    for (int t = 0; t < surfaces.size(); ++t) {
-        Surf& point = *surfaces.getSurf(t);
-        if (point.getPro(4) != 0.0) continue;
-        double sum = 0.0;
-        int count = 0;
-        for (int i = -1; i <= 1; ++i) {
-            for (int j = -1; j <= 1; ++j) {
-                for (int k = -1; k <= 1; ++k) {
-                    const int qa = point.a + i, qb = point.b + j, qc = point.c + k;
-                    if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
-                    const Surf* other = surfaces.getSurf(qa, qb, qc);
-                    if (!other) continue;
-                    const double v = other->getPro(4);
-                    if (v >= 0.0 && v < 1.0) {
-                        sum += v;
-                        ++count;
-                    }
-                }
+// Calls visit(q) for the list index q of every surface point on the grid at
+// point t's grid index or one of its 26 neighbours.
+template <typename Visit>
+void forSurfaceNeighbours(const SurfVec& surfaces, int t, Visit visit) {
+    const Surf& point = *surfaces.getSurf(t);
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            for (int k = -1; k <= 1; ++k) {
+                const int qa = point.a + i, qb = point.b + j, qc = point.c + k;
+                if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
+                const int q = surfaces.getSurfIndex(qa, qb, qc);
+                if (q >= 0) visit(q);
             }
         }
-        // The point itself (value 0) is always counted unless the grid table
-        // misses it; then the value stays 0 rather than 0/0.
-        if (count > 0) point.setPro(sum / count, 4);
+    }
+}
+
+// The mean of the values in [0, 1) at point t and its 26 neighbours, read
+// from `values`.
+double neighbourhoodMean(const SurfVec& surfaces, const std::vector<double>& values, int t,
+                         std::vector<double>& near) {
+    near.clear();
+    forSurfaceNeighbours(surfaces, t, [&](int q) {
+        const double v = values[static_cast<std::size_t>(q)];
+        if (v >= 0.0 && v < 1.0) near.push_back(v);
+    });
+    // The point itself (value 0) is always counted unless the grid table
+    // misses it; then the value stays 0 rather than 0/0.
+    if (near.empty()) return 0.0;
+    return orderFreeSum<double>(near) / static_cast<double>(near.size());
+}
+
+// Points without a value (slot 4 exactly 0) take it in waves outward from the
+// seeds: each wave averages values as they stood after the waves before it,
+// the points of its own wave and of later ones counting as 0. A point's value
+// then depends on its distance from the seeds along the surface, not on where
+// a scan of the list reached it, and the waves reach every point that a
+// chain of valued neighbours leads to.
+void spreadToSurface(SurfVec& surfaces) {
+    const int n = surfaces.size();
+    std::vector<double> values(static_cast<std::size_t>(n));
+    std::vector<char> open(static_cast<std::size_t>(n));
+    std::vector<int> wave;
+    for (int t = 0; t < n; ++t) {
+        values[static_cast<std::size_t>(t)] = surfaces.getSurf(t)->getPro(4);
+        open[static_cast<std::size_t>(t)] = values[static_cast<std::size_t>(t)] == 0.0;
+        if (open[static_cast<std::size_t>(t)]) wave.push_back(t);
+    }
+    std::vector<double> near;
+    std::vector<std::pair<int, double>> reached;
+    while (!wave.empty()) {
+        reached.clear();
+        for (int t : wave) {
+            const double mean = neighbourhoodMean(surfaces, values, t, near);
+            if (mean != 0.0) reached.emplace_back(t, mean);
+        }
+        // The next wave: the open neighbours of the points reached now, once each.
+        wave.clear();
+        for (const auto& [t, mean] : reached) {
+            values[static_cast<std::size_t>(t)] = mean;
+            open[static_cast<std::size_t>(t)] = 0;
+            surfaces.getSurf(t)->setPro(mean, 4);
+        }
+        for (const auto& entry : reached) {
+            forSurfaceNeighbours(surfaces, entry.first, [&](int q) {
+                if (!open[static_cast<std::size_t>(q)]) return;
+                open[static_cast<std::size_t>(q)] = 0;
+                wave.push_back(q);
+            });
+        }
+        // Points of the next wave that stay without a value may be reached later.
+        for (int t : wave) open[static_cast<std::size_t>(t)] = 1;
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <limits>
 #include <random>
 #include <string>
@@ -72,26 +75,26 @@ TEST(Visibility, SevenPointsAtOneAngstromAndEdgesCountAsOpen) {
     }
 }
 
-TEST(Visibility, SmoothingIsInPlaceInSeedOrder) {
+TEST(Visibility, SmoothingReadsTheValuesFromBeforeThePass) {
     // Solvent from x index 8 on: the seed at x = 4 sees none of it, the seed
-    // at x = 5 sees only its shell point (8, 5, 5).
-    SeedGridFixture f(12, 10, 10, 1.0f);
-    std::vector<std::vector<int>> solvent;
-    for (int a = 8; a < 12; ++a)
-        for (int b = 0; b < 10; ++b)
-            for (int c = 0; c < 10; ++c) solvent.push_back({a, b, c});
-    f.addSeed(4, 5, 5);
-    f.addSeed(5, 5, 5);
-    CoutCapture out;
-    Visibility::SeedVis_lig(maskWith(f, solvent), 4.8f, f.seeds);
-
+    // at x = 5 sees only its shell point (8, 5, 5). Each seed averages both
+    // raw values, whichever comes first in the list.
     const double v0 = 0.0, v1 = 1.0 / kShell3;
-    // Float accumulator; the second seed already sees the first one's new value.
-    const float s0 = static_cast<float>(static_cast<float>(v0) + v1) / 2.0f;
-    const float s1 = static_cast<float>(static_cast<double>(s0) + v1) / 2.0f;
-    EXPECT_EQ(slot4(f, 0), static_cast<double>(s0));
-    EXPECT_EQ(slot4(f, 1), static_cast<double>(s1));
-    EXPECT_NE(s1, s0);
+    const float mean = static_cast<float>(static_cast<float>(v0) + v1) / 2.0f;
+    for (bool nearFirst : {true, false}) {
+        SeedGridFixture f(12, 10, 10, 1.0f);
+        std::vector<std::vector<int>> solvent;
+        for (int a = 8; a < 12; ++a)
+            for (int b = 0; b < 10; ++b)
+                for (int c = 0; c < 10; ++c) solvent.push_back({a, b, c});
+        const int far = nearFirst ? 1 : 0;
+        f.addSeed(nearFirst ? 5 : 4, 5, 5);
+        f.addSeed(nearFirst ? 4 : 5, 5, 5);
+        CoutCapture out;
+        Visibility::SeedVis_lig(maskWith(f, solvent), 4.8f, f.seeds);
+        EXPECT_EQ(slot4(f, far), static_cast<double>(mean)) << nearFirst;
+        EXPECT_EQ(slot4(f, 1 - far), static_cast<double>(mean)) << nearFirst;
+    }
 }
 
 TEST(Visibility, MaskOnAnotherGridChangesNothing) {
@@ -106,9 +109,10 @@ TEST(Visibility, MaskOnAnotherGridChangesNothing) {
     for (const Surf& s : f.surfaces.getSurfs()) EXPECT_EQ(s.getPro(4), 0.0);
 }
 
-TEST(Visibility, OtherSurfacePointsAverageTheirNeighboursInListOrder) {
+TEST(Visibility, OtherSurfacePointsTakeTheirValuesInWavesFromTheSeeds) {
     // Seed S at (3,3,3) gets 3/90 (edge points); P1 (4,3,3) touches S and P2
-    // (5,3,3); P2 touches only P1. Each point counts itself (value 0).
+    // (5,3,3); P2 touches only P1. Each point counts itself (value 0); P1 is
+    // reached in the first wave, P2 in the second, in either list order.
     const double v = alone(3.0 / kShell3);
     struct Case {
         bool seedFirst;
@@ -116,9 +120,9 @@ TEST(Visibility, OtherSurfacePointsAverageTheirNeighboursInListOrder) {
         double seed, p1, p2;
     };
     const Case cases[] = {
-        {true, 0.0, v, v / 3, (v / 3) / 2},  // P2 sees P1's new value
-        {false, 0.0, v, v / 3, 0.0},         // P2 comes first and sees P1 still at 0
-        {true, 1.0, 1.0, 0.0, 0.0},          // a value of 1 is not averaged in
+        {true, 0.0, v, v / 3, (v / 3) / 2},
+        {false, 0.0, v, v / 3, (v / 3) / 2},
+        {true, 1.0, 1.0, 0.0, 0.0},  // a value of 1 is not averaged in
     };
     for (const Case& k : cases) {
         SeedGridFixture f(10, 10, 10, 1.0f);
@@ -137,6 +141,52 @@ TEST(Visibility, OtherSurfacePointsAverageTheirNeighboursInListOrder) {
         EXPECT_EQ(slot4(f, s), k.seed);
         EXPECT_EQ(f.surfaces.getSurf(p1)->getPro(4), k.p1) << k.seedFirst << " " << k.solvent;
         EXPECT_EQ(f.surfaces.getSurf(p2)->getPro(4), k.p2) << k.seedFirst << " " << k.solvent;
+    }
+}
+
+// Slot 4 of every surface point by grid index, after SurfVis_lig on a wavy
+// sheet of surface points listed in the given order, seeds on every third,
+// under a mask with solvent above the sheet and scattered solvent below.
+std::map<std::array<int, 3>, double> sheetVisibility(const std::vector<std::array<int, 3>>& points) {
+    SeedGridFixture f(24, 24, 24, 0.5f);
+    VolumeDX mask = f.surfaces.makeEmptyGrid();
+    std::mt19937 random(3);
+    std::bernoulli_distribution pore(0.2);
+    for (int a = 0; a < 24; ++a)
+        for (int b = 0; b < 24; ++b)
+            for (int c = 0; c < 24; ++c)
+                if (c > 12 + (a * b) % 3 || pore(random)) mask.getGrid()[f.surfaces.gridKey(a, b, c)] = 1.0;
+    for (const auto& p : points) {
+        if ((p[0] + 2 * p[1]) % 3 == 0) {
+            f.addSeed(p[0], p[1], p[2]);
+        } else {
+            f.addSurf(p[0], p[1], p[2]);
+        }
+    }
+    CoutCapture out;
+    Visibility::SurfVis_lig(mask, 4.8f, f.seeds, f.surfaces);
+    std::map<std::array<int, 3>, double> values;
+    for (const Surf& s : f.surfaces.getSurfs()) values[{s.a, s.b, s.c}] = s.getPro(4);
+    return values;
+}
+
+TEST(Visibility, ValuesDoNotDependOnTheOrderOfTheLists) {
+    std::vector<std::array<int, 3>> sheet;
+    for (int a = 2; a < 22; ++a)
+        for (int b = 2; b < 22; ++b) sheet.push_back({a, b, 12 + (a * b) % 3});
+    const std::map<std::array<int, 3>, double> listed = sheetVisibility(sheet);
+    int valued = 0;
+    for (const auto& entry : listed) valued += entry.second > 0.0 ? 1 : 0;
+    // The sheet is connected: every point is reached.
+    EXPECT_EQ(valued, static_cast<int>(sheet.size()));
+    std::vector<std::array<int, 3>> shuffled = sheet;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    for (const auto& order : {std::vector<std::array<int, 3>>(sheet.rbegin(), sheet.rend()), shuffled}) {
+        const std::map<std::array<int, 3>, double> other = sheetVisibility(order);
+        ASSERT_EQ(other.size(), listed.size());
+        for (const auto& [at, value] : listed) {
+            EXPECT_EQ(other.at(at), value) << at[0] << " " << at[1] << " " << at[2];
+        }
     }
 }
 
