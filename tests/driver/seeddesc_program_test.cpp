@@ -128,6 +128,24 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
     EXPECT_EQ(zero.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
                         "Corrupted DX file " + flatMap + ", line 3: grid spacing \"0\" is below 0.01 Angstrom\n");
     EXPECT_EQ(zero.status, 1);
+
+    // With two threads the maps are read side by side; a broken accessibility
+    // map is still the one reported, and a broken potential map alone is
+    // reported as on one thread.
+    const std::string withSurface = dir.write("two_smol.dx", twoBodiesMap());
+    for (const char* jobs : {"1", "2"}) {
+        const Outcome both = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-d", shortMap, "-mol2", kMol2, "-o",
+                                               "run", "-j", jobs});
+        EXPECT_EQ(both.out, missing.out) << jobs;
+        EXPECT_EQ(both.status, 1) << jobs;
+        const Outcome potential = runSeeddesc(dir, {"-s", withSurface, "-d", shortMap, "-mol2", kMol2, "-o", "run",
+                                                    "-j", jobs});
+        EXPECT_EQ(potential.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
+                                 "Corrupted DX file " + shortMap +
+                                     ", line 2: the data block holds 3 values where the grid counts give 8\n")
+            << jobs;
+        EXPECT_EQ(potential.status, 1) << jobs;
+    }
 }
 
 TEST(SeeddescProgram, SeedsDroppedWithASeparatePieceOfTheSurfaceAreReportedOnStandardError) {
