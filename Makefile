@@ -19,12 +19,12 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
-# run of the preparation scripts is left out: its time goes to the outside
-# tools (pdb2pqr, APBS), and `make test` runs it.
+# runs of the preparation scripts are left out: their time goes to the outside
+# tools (pdb2pqr, APBS), and `make test` runs them.
 sanitize:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEDDESC_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -E scripts_prepare_compare
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -E 'scripts_prepare_compare|scripts_prepare_real_structures'
 
 demo: programs
 	scripts/demo $(BUILD_DIR)

@@ -6,6 +6,7 @@ usage: prepare_units_test.py PREPARE_SCRIPT EXAMPLES_DIR
 
 import contextlib
 import io
+import math
 import os
 import sys
 import tempfile
@@ -91,24 +92,45 @@ class PqrColumns(unittest.TestCase):
                 "radius": 1.487}
 
     def test_fields_apart_for_both_readers(self):
+        # Far from the origin (a large complex such as mTOR reaches -150 A) a
+        # coordinate gives up decimals, never the blank in front of it.
+        cases = (((-999.5, -99.999, 999.999), ["-999.50", "-99.999", "999.999"]),
+                 ((-150.1234, 55.0, 210.5), ["-150.12", "55.000", "210.500"]),
+                 ((-1234.5678, -100.0, 12345.67), ["-1234.6", "-100.00", "12345.7"]),
+                 ((-99999.4, 0.0004, -0.0004), ["-99999", "0.000", "-0.000"]))
         for name in ("HG11", "N", "CD1"):
-            with self.subTest(name=name):
-                line = prepare.pqr_line(12345, self.atom(name))
-                self.assertEqual(line.split(), ["ATOM", "12345", name, "LEU", "9999", "-999.500",
-                                                "-99.999", "999.999", "-0.5721", "1.4870"])
-                self.assertEqual(line[21], " ")   # no chain column
-                self.assertEqual(line[26], " ")   # no insertion code
-                self.assertEqual(line[12:16].strip(), name)
-                self.assertEqual([float(line[a:b]) for a, b in ((30, 38), (38, 46), (46, 54))],
-                                 [-999.5, -99.999, 999.999])
-                self.assertEqual(float(line[54:62]), -0.5721)
-                self.assertEqual(float(line[62:69]), 1.487)
+            for xyz, texts in cases:
+                with self.subTest(name=name, xyz=xyz):
+                    line = prepare.pqr_line(12345, self.atom(name, xyz))
+                    self.assertEqual(line.split(), ["ATOM", "12345", name, "LEU", "9999"] + texts +
+                                     ["-0.5721", "1.4870"])
+                    self.assertEqual(line[21], " ")   # no chain column
+                    self.assertEqual(line[26], " ")   # no insertion code
+                    self.assertEqual(line[12:16].strip(), name)
+                    fixed = [float(line[a:b]) for a, b in ((30, 38), (38, 46), (46, 54))]
+                    self.assertEqual(fixed, [float(t) for t in texts])
+                    for value, original in zip(fixed, xyz):
+                        self.assertLessEqual(abs(value - original), 0.5)
+                    self.assertEqual(float(line[54:62]), -0.5721)
+                    self.assertEqual(float(line[62:69]), 1.487)
+
+    def test_rounded_atoms_give_the_babel_pdb_the_same_coordinates(self):
+        atom = self.atom(xyz=(-1234.5678, -100.0, 12345.67))
+        prepare.round_to_pqr([atom])
+        self.assertEqual(atom["xyz"], (-1234.6, -100.0, 12345.7))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "babel.pdb")
+            prepare.write_babel_pdb([atom], path)
+            with open(path) as handle:
+                line = handle.readline()
+        self.assertEqual([float(line[a:b]) for a, b in ((30, 38), (38, 46), (46, 54))],
+                         [-1234.6, -100.0, 12345.7])
+        self.assertEqual(line[76:78], " H")
 
     def test_values_that_would_touch_are_refused(self):
         for serial, atom in ((100000, self.atom()),
-                             (1, self.atom(xyz=(0.0, -100.0, 0.0))),
-                             (1, self.atom(xyz=(0.0, 0.0, 1000.0))),
-                             (1, self.atom(xyz=(-1000.0, 0.0, 0.0))),
+                             (10000, dict(self.atom(), record="HETATM")),
+                             (1, self.atom(xyz=(0.0, -1.0e8, 0.0))),
                              (1, self.atom(resseq=10000))):
             with self.subTest(serial=serial, xyz=atom["xyz"], resseq=atom["resseq"]):
                 with self.assertRaises(prepare.PrepareError):
@@ -224,6 +246,107 @@ class Mol2Check(unittest.TestCase):
                 with self.assertRaises(prepare.PrepareError) as caught:
                     self.run_check(MOL2, atoms)
                 self.assertIn("MOL2 check failed", str(caught.exception))
+
+
+def groups_of(records):
+    modified = {"MSE"}
+    groups = prepare.residue_groups("p.pdb", list(enumerate(records, 1)))
+    for group in groups:
+        group.kind = prepare.classify(group, modified)
+    return groups
+
+
+def quiet_log(folder):
+    return prepare.Log(os.path.join(folder, "log"))
+
+
+class GroupsAndChains(unittest.TestCase):
+    RECORDS = [record("CA", "ALA", "A", 1, (0.0, 0.0, 0.0), kind="ATOM"),
+               record("SE", "MSE", "A", 2, (1.0, 0.0, 0.0)),
+               record("CA", "GLY", "B", 1, (25.0, 0.0, 0.0), kind="ATOM"),
+               record("CA", "GLY", "C", 1, (19.0, 0.0, 0.0), kind="ATOM"),
+               record("C", "ACE", "A", 0, (-1.0, 0.0, 0.0)),
+               record("ZN", "ZN", "A", 301, (5.5, 0.0, 0.0)).ljust(76) + "ZN",
+               record("NA", "NA", "B", 302, (30.0, 0.0, 0.0)).ljust(76) + "NA",
+               record("C1", "NAG", "A", 401, (3.0, 0.0, 0.0)),
+               record("C2", "NAG", "A", 401, (2.0, 0.0, 0.0)),
+               record("O", "HOH", "A", 501, (0.0, 3.0, 0.0)),
+               record("O", "HOH", "A", 502, (0.0, 40.0, 0.0))]
+
+    def test_each_residue_gets_its_kind(self):
+        kinds = [(g.describe(), g.kind) for g in groups_of(self.RECORDS)]
+        self.assertEqual(kinds, [("ALA chain 'A' 1", "polymer"), ("MSE chain 'A' 2", "polymer"),
+                                 ("GLY chain 'B' 1", "polymer"), ("GLY chain 'C' 1", "polymer"),
+                                 ("ACE chain 'A' 0", "cap"), ("ZN chain 'A' 301", "metal ion"),
+                                 ("NA chain 'B' 302", "metal ion"),
+                                 ("NAG chain 'A' 401", "other hetero group"),
+                                 ("HOH chain 'A' 501", "water"), ("HOH chain 'A' 502", "water")])
+
+    def test_chains_near_the_ligand_named_or_all(self):
+        near = prepare.Neighbourhood([(0.0, 0.0, 0.0)])
+        groups = groups_of(self.RECORDS)
+        with tempfile.TemporaryDirectory() as folder, \
+                contextlib.redirect_stdout(io.StringIO()) as out:
+            log = quiet_log(folder)
+            self.assertEqual(prepare.choose_chains(log, groups, None, near), ["A", "C"])
+            self.assertEqual(prepare.choose_chains(log, groups, ["B"], near), ["B"])
+            self.assertEqual(prepare.choose_chains(log, groups, None, None), ["A", "B", "C"])
+            with self.assertRaises(prepare.PrepareError) as caught:
+                prepare.choose_chains(log, groups, ["B", "Q"], near)
+            log.close()
+        self.assertIn("no chain 'Q' in the structure (its protein chains: 'A', 'B', 'C')",
+                      str(caught.exception))
+        self.assertIn("chains kept (an atom within 20 A of the ligand): 'A', 'C'; dropped: 'B'",
+                      out.getvalue())
+
+    def test_dropped_groups_are_listed_with_their_distance(self):
+        near = prepare.Neighbourhood([(0.0, 0.0, 0.0), (0.5, 0.0, 0.0)])
+        with tempfile.TemporaryDirectory() as folder, \
+                contextlib.redirect_stdout(io.StringIO()) as out:
+            log = quiet_log(folder)
+            prepare.report_dropped(log, groups_of(self.RECORDS), near)
+            log.close()
+        self.assertEqual(out.getvalue().splitlines(), [
+            "prepare: dropped metal ion ZN chain 'A' 301, 5.0 A from the ligand",
+            "prepare: warning: the dropped metal ion ZN chain 'A' 301 lies 5.0 A from the "
+            "ligand: it is part of the site, and the maps are made without it",
+            "prepare: dropped metal ion NA chain 'B' 302, 29.5 A from the ligand",
+            "prepare: dropped other hetero group NAG chain 'A' 401, 1.5 A from the ligand",
+            "prepare: dropped 2 waters, the nearest 3.0 A from the ligand"])
+
+    def test_neighbourhood_agrees_with_every_pair(self):
+        points = [(x * 3.7 % 11, x * 1.3 % 7, x * 2.9 % 5) for x in range(40)]
+        near = prepare.Neighbourhood(points[:10])
+        for point in points[10:]:
+            brute = min(math.dist(point, q) for q in points[:10])
+            for reach in (1.0, 4.0, 9.0):
+                found = near.nearest(point, reach)
+                self.assertEqual(found, brute if brute <= reach else None)
+
+
+class ToolOutput(unittest.TestCase):
+    def test_reason_is_the_critical_line_not_the_traceback(self):
+        output = """INFO:Loading molecule: repaired.pdb
+WARNING:Residue ACE A 1 has non-integer charge:  0.5969 deviates by 0.4031 from integral.
+CRITICAL:3.6631 deviates by 0.3369 from integral.
+CRITICAL:Giving up.
+Traceback (most recent call last):
+  File "/usr/bin/pdb2pqr", line 33, in <module>
+RuntimeError
+"""
+        self.assertEqual(prepare.tool_reason(output, 1), "3.6631 deviates by 0.3369 from integral.")
+        self.assertEqual(prepare.tool_reason("a\nValueError: bad error here\nlast\n", 1),
+                         "ValueError: bad error here")
+        self.assertEqual(prepare.tool_reason("one\ntwo\n", 3), "two")
+        self.assertEqual(prepare.tool_reason("", 3), "exit status 3 and no output")
+
+    def test_xlogp_line_in_the_reader_columns(self):
+        line = prepare.xlogp_line(9999, "HD21", "H", "C.ar", -1.95)
+        self.assertEqual(line[10:14], "9999")
+        self.assertEqual(line[28:34].strip(), "H")
+        self.assertEqual(line[38:49].strip(), "C.ar")
+        self.assertEqual(float(line[51:57]), -1.95)
+        self.assertEqual(len(line), 57)
 
 
 class CommandLine(unittest.TestCase):

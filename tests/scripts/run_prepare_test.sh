@@ -17,6 +17,10 @@ for program in pdb2pqr apbs obabel python3; do
     exit 77
   fi
 done
+if ! /usr/bin/python3 -c "import pdbfixer" >/dev/null 2>&1; then
+  echo "SKIPPED: /usr/bin/python3 cannot import pdbfixer (Debian package python3-pdbfixer)"
+  exit 77
+fi
 
 pdb=$source_dir/tests/data/scripts/1hpv.pdb
 prepare=$source_dir/scripts/prepare
@@ -57,7 +61,7 @@ if ! "$compare" --seeddesc "$seeddesc" --seedmatch "$seedmatch" --out "$out" \
 fi
 for side in a b; do
   dir=$out/$side
-  for file in protein.pqr protein_smol.dx protein_pot.dx protein.mol2 ligand.pdb apbs.in \
+  for file in protein.pqr protein_smol.dx.gz protein_pot.dx.gz protein.mol2 ligand.pdb apbs.in \
               prepare.log 1hpv.seed; do
     [ -s "$dir/$file" ] || fail "$side: no $file"
   done
@@ -72,7 +76,7 @@ for side in a b; do
     fail "$side: apbs.in grid is not 97^3"
   [ "$(first_line_of '    fgcent' "$dir/apbs.in")" = "    fgcent $centre" ] ||
     fail "$side: grid not centred on the ligand ($centre)"
-  [ "$(first_line_of 'object 1' "$dir/protein_pot.dx")" = \
+  [ "$(zcat "$dir/protein_pot.dx.gz" | first_line_of 'object 1' -)" = \
     "object 1 class gridpositions counts 97 97 97" ] || fail "$side: potential map not 97^3"
   seeds=$(first_line_of 'Printing Seeds : ' "$dir/1hpv.seed" | awk '{ print $4 }')
   [ "${seeds:-0}" -ge 1 ] || fail "$side: the seed file holds no seed"
@@ -106,9 +110,9 @@ fi
 [ ! -e "$out/a/ligand.pdb" ] || fail "--whole left the earlier ligand.pdb in place"
 [ "$(first_line_of '    dime' "$out/a/apbs.in")" = "    dime 129 129 161" ] ||
   fail "whole grid: $(first_line_of '    dime' "$out/a/apbs.in")"
-[ "$(first_line_of 'object 1' "$out/a/protein_smol.dx")" = \
+[ "$(zcat "$out/a/protein_smol.dx.gz" | first_line_of 'object 1' -)" = \
   "object 1 class gridpositions counts 129 129 161" ] || fail "whole accessibility map grid"
-expected="  seeddesc -s $out/a/protein_smol.dx -d $out/a/protein_pot.dx -mol2 $out/a/protein.mol2 -q $out/a/protein.pqr -o $out/a/protein"
+expected="  seeddesc -s $out/a/protein_smol.dx.gz -d $out/a/protein_pot.dx.gz -mol2 $out/a/protein.mol2 -q $out/a/protein.pqr -o $out/a/protein"
 [ "$(tail -n 1 "$work/whole.out")" = "$expected" ] ||
   fail "printed command line: $(tail -n 1 "$work/whole.out")"
 

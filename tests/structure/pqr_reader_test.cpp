@@ -120,3 +120,34 @@ TEST(ReadPQR, CannotOpenReportsAndLeavesTheStructure) {
     EXPECT_EQ(out.text(), "Cannot open /nonexistent/protein.pqr\n");
     EXPECT_EQ(s.atoms[0].charge, 0.0f);
 }
+
+// Lines as scripts/prepare writes them for a structure far from the origin: the
+// coordinates give up decimals to keep a blank in front, and both readers take
+// the same values from them.
+TEST(ReadPQR, BothReadersTakeFarCoordinatesAsScriptsPrepareWritesThem) {
+    const std::string text =
+        "ATOM      1  N   ALA     1     -1234.6 -150.12 12345.7 -0.4157 1.8240\n"
+        "ATOM  99999 HB12 ALA  9999     -99.999 -100.00 999.500  0.0603 1.1000\n";
+    TempFile pqr(text, ".pqr");
+    ProcessPDB blankSeparated, fixedColumns;
+    ASSERT_EQ(blankSeparated.ReadPQR(pqr.path()), 0);
+    ASSERT_EQ(fixedColumns.ReadPQR_detail(pqr.path()), 1);
+    ASSERT_EQ(blankSeparated.ATOMsize(), 2);
+    ASSERT_EQ(fixedColumns.ATOMsize(), 2);
+    const float expected[2][5] = {{-1234.6f, -150.12f, 12345.7f, -0.4157f, 1.824f},
+                                  {-99.999f, -100.0f, 999.5f, 0.0603f, 1.1f}};
+    for (int i = 0; i < 2; ++i) {
+        for (const ProcessPDB* s : {&blankSeparated, &fixedColumns}) {
+            const ATOMStruct& a = s->atoms[static_cast<size_t>(i)];
+            EXPECT_EQ(a.x, expected[i][0]) << i;
+            EXPECT_EQ(a.y, expected[i][1]) << i;
+            EXPECT_EQ(a.z, expected[i][2]) << i;
+            EXPECT_EQ(a.charge, expected[i][3]) << i;
+            EXPECT_EQ(a.radius, expected[i][4]) << i;
+        }
+        EXPECT_EQ(blankSeparated.atoms[static_cast<size_t>(i)].resSeq,
+                  fixedColumns.atoms[static_cast<size_t>(i)].resSeq);
+    }
+    EXPECT_EQ(blankSeparated.atoms[1].serial, 99999);
+    EXPECT_EQ(fixedColumns.atoms[1].atmName, "HB12");
+}
