@@ -83,8 +83,9 @@ CASES = [
       "PDBFixer: AIB chain 'A' 2 replaced by its standard parent ALA",
       "dropped other hetero group PH8 chain 'A' 11"],
      "whole_plain"),
-    ("far from the origin (x -1200 A); a residue no force field knows, far from the ligand",
-     ("far.pdb", (-1200.0, -300.0, 150.0), ("A", 41)), ["--ligand-residue", "478"], 0,
+    ("far from the origin (x -700 A, y -300 A); a residue no force field knows, far from "
+     "the ligand",
+     ("far.pdb", (-700.0, -300.0, 150.0), ("A", 41)), ["--ligand-residue", "478"], 0,
      ["warning: XXX chain 'A' 41 is left out: step 'repair' failed: PDBFixer on ",
       "residue XXX chain 'A' 41 is none that the AMBER force field of pdb2pqr can charge "
       "(17.1 A from the ligand)"],
@@ -122,7 +123,7 @@ def check_outputs(kind, outdir, console, problems):
                         % (len(bad), bad[0]))
     if kind == "far":
         xs = [float(line[30:38]) for line in pqr]
-        if not xs or max(xs) > -1150.0:
+        if not xs or max(xs) > -650.0:
             problems.append("the PQR is not in the structure's own frame: x up to %s"
                             % (max(xs) if xs else None))
     if kind == "with_xlogp":
