@@ -1,6 +1,6 @@
 #include "scaled_geometrical_moments.h"
 
-#include <stdexcept>
+#include "fatal_error.h"
 
 ScaledGeometricalMoments::ScaledGeometricalMoments(const double* voxels, int dim, double xCOG, double yCOG,
                                                    double zCOG, double scale, int maxOrder)
@@ -29,7 +29,7 @@ void ScaledGeometricalMoments::Init(const double* voxels, int X, int Y, int Z, d
                                     double zCOG, double scale, int maxOrder)
 {
     if (X < 1 || Y < 1 || Z < 1 || maxOrder < 0) {
-        throw std::invalid_argument("ScaledGeometricalMoments: grid sizes must be positive and the order not negative");
+        throw FatalError("ScaledGeometricalMoments: grid sizes must be positive and the order not negative\n", -1);
     }
     gridDims_[0] = X;
     gridDims_[1] = Y;
@@ -108,7 +108,7 @@ void ScaledGeometricalMoments::MultiplyLines(double* diff, const double* samples
 void ScaledGeometricalMoments::Compute()
 {
     if (gridValues_.empty()) {
-        throw std::logic_error("ScaledGeometricalMoments::Compute before Init");
+        throw FatalError("ScaledGeometricalMoments::Compute before Init\n", -1);
     }
     const int X = gridDims_[0];
     const int Y = gridDims_[1];

@@ -1,8 +1,9 @@
 #include "zernike_descriptor.h"
 
+#include "fatal_error.h"
+
 #include <cmath>
 #include <complex>
-#include <stdexcept>
 
 namespace {
 
@@ -20,7 +21,7 @@ void ZernikeDescriptor::Init(int order)
 void ZernikeDescriptor::ComputeLocal(double* grid, int D)
 {
     if (D < 1) {
-        throw std::invalid_argument("ZernikeDescriptor::ComputeLocal: grid edge must be at least 1");
+        throw FatalError("ZernikeDescriptor::ComputeLocal: grid edge must be at least 1\n", -1);
     }
     gridValues_ = grid;
     gridDim_ = D;

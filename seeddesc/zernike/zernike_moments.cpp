@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include "binomial.h"
@@ -158,8 +157,9 @@ void ZernikeMoments::CoefficientTables::ComputeGCoefficients()
 void ZernikeMoments::Init(int order)
 {
     if (order < 0 || order > maxOrder) {
-        throw std::invalid_argument("ZernikeMoments: order " + std::to_string(order) + " outside 0 ... " +
-                                    std::to_string(maxOrder));
+        throw FatalError("ZernikeMoments: order " + std::to_string(order) + " outside 0 ... " +
+                             std::to_string(maxOrder) + "\n",
+                         -1);
     }
     momentOrder_ = order;
     tables_ = std::make_shared<const CoefficientTables>(order);
@@ -175,9 +175,10 @@ void ZernikeMoments::Compute()
                          -1, FatalError::Stream::Err);
     }
     if (geoMoments_.GetOrder() != momentOrder_) {
-        throw std::logic_error("ZernikeMoments::Compute: geometric moments of order " +
-                               std::to_string(geoMoments_.GetOrder()) + ", tables of order " +
-                               std::to_string(momentOrder_));
+        throw FatalError("ZernikeMoments::Compute: geometric moments of order " +
+                             std::to_string(geoMoments_.GetOrder()) + ", tables of order " +
+                             std::to_string(momentOrder_) + "\n",
+                         -1);
     }
     // 3 / (4 pi): Omega is the mean over the unit ball of the grid times the conjugated polynomial.
     const double ballFactor = 0.75 / 3.14159265358979323846;

@@ -6,6 +6,7 @@
 
 #include "binomial.h"
 #include "factorial.h"
+#include "fatal_error.h"
 #include "scaled_geometrical_moments.h"
 #include "voxel_grid.h"
 
@@ -132,8 +133,8 @@ TEST(ScaledGeometricalMoments, RefusesEmptyGrids)
 {
     const double voxel = 1.0;
     ScaledGeometricalMoments moments;
-    EXPECT_THROW(moments.Init(&voxel, 0, 1, 1, 0.0, 0.0, 0.0, 1.0, 2), std::invalid_argument);
-    EXPECT_THROW(moments.Compute(), std::logic_error);
+    EXPECT_THROW(moments.Init(&voxel, 0, 1, 1, 0.0, 0.0, 0.0, 1.0, 2), FatalError);
+    EXPECT_THROW(moments.Compute(), FatalError);
 }
 
 TEST(Binomial, ValuesFromThePascalTriangle)

@@ -200,6 +200,6 @@ TEST(ZernikeMoments, OrderZeroEndsTheRunWithTheMessageOnStandardError)
 TEST(ZernikeMoments, RefusesOrdersBeyondTheBinomialTable)
 {
     ZernikeMoments zernike;
-    EXPECT_THROW(zernike.Init(30), std::invalid_argument);
-    EXPECT_THROW(zernike.Init(-1), std::invalid_argument);
+    EXPECT_THROW(zernike.Init(30), FatalError);
+    EXPECT_THROW(zernike.Init(-1), FatalError);
 }
