@@ -29,6 +29,17 @@ bool contains(const std::string& line, const char* marker) {
     return line.find(marker) != std::string::npos;
 }
 
+// The residue name within a substructure name: "GLY1" of substructure 1 is
+// GLY; a name that does not end in the substructure id stays whole.
+std::string residueName(const std::string& substructure, int id) {
+    const std::string number = std::to_string(id);
+    if (substructure.size() > number.size() &&
+        substructure.compare(substructure.size() - number.size(), number.size(), number) == 0) {
+        return substructure.substr(0, substructure.size() - number.size());
+    }
+    return substructure;
+}
+
 }  // namespace
 
 int ProcessPDB::ReadMOL2(const std::string& path) {
@@ -58,14 +69,20 @@ int ProcessPDB::ReadMOL2(const std::string& path) {
                 }
                 ATOMStruct rec;
                 rec.init();
-                // Items after the substructure id (its name, charge, flags) are
-                // not used; a missing item leaves the rest empty.
+                // Items after the substructure name (charge, flags) are not
+                // used; a missing item leaves the rest empty.
                 ItemScanner items(line);
+                std::string substructure;
                 static_cast<void>(items.readInt(rec.serial) && items.readWord(rec.atmName) &&
                                   items.readReal(rec.x) && items.readReal(rec.y) &&
                                   items.readReal(rec.z) && items.readWord(rec.element) &&
-                                  items.readInt(rec.resSeq));
+                                  items.readInt(rec.resSeq) && items.readWord(substructure));
+                rec.resName = residueName(substructure, rec.resSeq);
                 atoms.push_back(rec);
+                // The seed file names the atoms and residues close to each
+                // seed through these tables; MOL2 knows no chain.
+                atomTable[rec.serial] = rec;
+                residueTable[rec.resSeq] = rec;
             }
         }
         // Only the first molecule is read.

@@ -38,14 +38,18 @@ void printIdList(std::ostream& out, const char* label, const CountedInts& ids, P
     }
 }
 
+// An unknown chain (character code 0) is printed as a blank: the file stays
+// text.
+char chainOf(const ATOMStruct& record) { return record.chainID == '\0' ? ' ' : record.chainID; }
+
 void printCloseAtoms(std::ostream& out, const Seed& seed, const ProcessPDB& molecule) {
     printIdList(out, "cAtom: ", seed.cA, [&](int serial) {
         const ATOMStruct& atom = lookUp(molecule.atomTable, serial);
-        out << atom.chainID << ' ' << atom.resSeq << ' ' << atom.resName << ' ' << serial << ' ' << atom.atmName;
+        out << chainOf(atom) << ' ' << atom.resSeq << ' ' << atom.resName << ' ' << serial << ' ' << atom.atmName;
     });
     printIdList(out, "cRes: ", seed.cR, [&](int resSeq) {
         const ATOMStruct& residue = lookUp(molecule.residueTable, resSeq);
-        out << residue.chainID << ' ' << resSeq << ' ' << residue.resName;
+        out << chainOf(residue) << ' ' << resSeq << ' ' << residue.resName;
     });
 }
 

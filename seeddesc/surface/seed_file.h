@@ -20,8 +20,9 @@
 void printSeeds(std::ostream& out, const SeedVec& seeds);
 // The same with the atoms and residues near each seed, named through the
 // molecule's atom table (by serial number) and residue table (by residue
-// number); a number a table lacks is printed as an empty record: chain
-// character code 0, residue number 0, empty names.
+// number); a number a table lacks is printed as an empty record: blank
+// chain, residue number 0, empty names. An unknown chain is printed as a
+// blank, never as a NUL byte.
 void printSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB& molecule);
 
 // One seed's block, from its position to its visibility histogram.

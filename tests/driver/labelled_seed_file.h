@@ -117,14 +117,17 @@ std::array<T, N> fixed(Lines& lines, const std::string& text) {
 }
 
 // "cAtom: n" or "cRes: n", then n lines of `fields` fields separated by single
-// blanks; the number is field `numberField`.
+// blanks, the first the chain character (a blank when unknown); the number is
+// field `numberField`.
 inline std::vector<int> idList(Lines& lines, const std::string& label, std::size_t fields, std::size_t numberField) {
     const int n = integer(lines, lines.take(label));
     std::vector<int> ids;
     for (int i = 0; i < n; ++i) {
-        const std::vector<std::string> t = tokens(lines, lines.take(""), false);
-        if (t.size() != fields) lines.fail(label + "entry with " + std::to_string(t.size()) + " fields");
-        ids.push_back(integer(lines, t[numberField]));
+        const std::string entry = lines.take("");
+        if (entry.size() < 2 || entry[1] != ' ') lines.fail(label + "entry without a chain character");
+        const std::vector<std::string> t = tokens(lines, entry.substr(2), false);
+        if (t.size() + 1 != fields) lines.fail(label + "entry with " + std::to_string(t.size() + 1) + " fields");
+        ids.push_back(integer(lines, t[numberField - 1]));
     }
     return ids;
 }

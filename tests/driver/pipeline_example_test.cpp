@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -189,6 +190,13 @@ TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
         listed += s.atoms.empty() ? 0 : 1;
     }
     EXPECT_GT(listed, file.seeds.size() / 2);
+
+    // The lists name each atom and residue as the MOL2 file does, with a
+    // blank chain: the file is text throughout.
+    const std::string text = readText(dir.file("run.seed"));
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_TRUE(std::regex_search(text, std::regex("\ncAtom: [1-9]\\d*\n  \\d+ [A-Z]{3} \\d+ [A-Z]")));
+    EXPECT_TRUE(std::regex_search(text, std::regex("\ncRes: [1-9]\\d*\n  \\d+ [A-Z]{3}\n")));
 }
 
 TEST_F(DmsoExample, LigandRunsKeepTheSeedsWithinFiveOfTheLigand) {

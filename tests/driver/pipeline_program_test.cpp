@@ -315,11 +315,19 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     EXPECT_TRUE(listSizes.count(0));
     EXPECT_GE(listSizes.size(), 3u);
 
-    // One seed block, line by line. The molecule's atom and residue tables are
-    // empty (the MOL2 reader fills neither), so every listed number is printed
-    // with a chain of character code 0, residue 0 and empty names.
+    // One seed block, line by line. Every listed atom and residue is named as
+    // wall.mol2 names it (atom name; residue name of the substructure), with a
+    // blank for the chain MOL2 does not know.
     const SeedBlock& first = file.seeds[0];
-    const std::string chain(1, '\0');
+    const std::map<int, std::string> atomNames = {{1, "C1"}, {2, "O1"},  {3, "HO1"}, {4, "C2"},
+                                                  {5, "N2"}, {6, "HN1"}, {7, "HN2"}};
+    const std::map<int, std::string> residueNames = {{1, "SER"}, {2, "LYS"}};
+    const auto residueOf = [](int serial) {
+        for (const FixtureAtom& atom : kAtoms) {
+            if (atom.serial == serial) return atom.residue;
+        }
+        return 0;
+    };
     const auto [a, b, c] = first.abc;
     const std::string position = text(first.xyz[0], " ", first.xyz[1], " ", first.xyz[2]);
     std::vector<std::string> block = {
@@ -347,9 +355,12 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
         R"(re:visHist: (\d+ ){10})",
         text("cAtom: ", first.atoms.size()),
     };
-    for (int serial : first.atoms) block.push_back(chain + " 0  " + std::to_string(serial) + " ");
+    for (int serial : first.atoms) {
+        const int residue = residueOf(serial);
+        block.push_back(text("  ", residue, " ", residueNames.at(residue), " ", serial, " ", atomNames.at(serial)));
+    }
     block.push_back(text("cRes: ", first.residues.size()));
-    for (int residue : first.residues) block.push_back(chain + " " + std::to_string(residue) + " ");
+    for (int residue : first.residues) block.push_back(text("  ", residue, " ", residueNames.at(residue)));
     block.push_back("SeedNum: 1");
     const std::vector<std::string> fileLines = linesOf(seedText);
     ASSERT_GT(fileLines.size(), block.size() + 2);

@@ -62,14 +62,21 @@ TEST(ReadMOL2, ReadsTheFirstMoleculeOnly) {
     EXPECT_EQ(c.element, "C.ar");
     EXPECT_EQ(c.resSeq, 7);
     EXPECT_EQ(c.recName, "");
-    EXPECT_EQ(c.resName, "");
+    EXPECT_EQ(c.resName, "RES");  // the substructure name less its id
     EXPECT_EQ(c.charge, 0.0f);
     EXPECT_EQ(s.atoms[1].element, "N.pl3");
     EXPECT_FLOAT_EQ(s.atoms[1].z, -0.125f);
     EXPECT_EQ(s.atoms[2].element, "O.co2");
     EXPECT_EQ(s.atoms[3].resSeq, 8);
-    EXPECT_TRUE(s.atomTable.empty());
-    EXPECT_TRUE(s.residueTable.empty());
+    // The tables by serial and by substructure id, which name the atoms and
+    // residues close to each seed in the seed file.
+    ASSERT_EQ(s.atomTable.size(), 4u);
+    EXPECT_EQ(s.atomTable.at(10).atmName, "C1");
+    EXPECT_EQ(s.atomTable.at(10).resName, "RES");
+    EXPECT_EQ(s.atomTable.at(10).chainID, ' ');
+    ASSERT_EQ(s.residueTable.size(), 2u);
+    EXPECT_EQ(s.residueTable.at(7).resSeq, 7);
+    EXPECT_EQ(s.residueTable.at(8).resName, s.atoms[3].resName);
 }
 
 TEST(ReadMOL2, BondsJoinAtomsByPositionInReadingOrder) {

@@ -142,10 +142,10 @@ TEST(SeedFile, MoleculeVariantNamesCloseAtomsAndResiduesAndPrintsEmptyRecordsFor
         std::ofstream out(path);
         printSeeds(out, t.seeds, molecule);
     }
-    // 999 and 40 are in no table: chain character code 0, residue 0, empty names.
+    // 999 and 40 are in no table: blank chain, residue 0, empty names.
     const std::vector<std::string> closeAtoms = {
-        "cAtom: 3", "A 12 GLY 101 CA", "A 12 GLY 102 C", std::string("\0 0  999 ", 9),
-        "cRes: 2",  "A 12 GLY",        std::string("\0 40 ", 5),
+        "cAtom: 3", "A 12 GLY 101 CA", "A 12 GLY 102 C", "  0  999 ",
+        "cRes: 2",  "A 12 GLY",        "  40 ",
     };
     expectLines(readText(path), concat({kHeader, kFirstSeed, closeAtoms, kSecondSeed, {"cAtom: 0", "cRes: 0"}}));
 }
