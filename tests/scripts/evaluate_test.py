@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""scripts/evaluate: its measures on hand-computed cases and whole runs on a tiny labelled set.
+
+usage: evaluate_test.py EVALUATE_SCRIPT DATA_DIR [SEEDSEARCH]
+With SEEDSEARCH (a path) only the run through seedsearch is made; it is skipped
+(exit status 77) where that program does not exist.
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+from importlib.machinery import SourceFileLoader
+from importlib.util import module_from_spec, spec_from_loader
+
+EVALUATE_SCRIPT, DATA_DIR = sys.argv[1:3]
+SEEDSEARCH = sys.argv[3] if len(sys.argv) > 3 else None
+
+
+def load_evaluate():
+    loader = SourceFileLoader("evaluate", EVALUATE_SCRIPT)
+    module = module_from_spec(spec_from_loader("evaluate", loader))
+    loader.exec_module(module)
+    return module
+
+
+evaluate = load_evaluate()
+
+
+def run_script(*arguments):
+    return subprocess.run([sys.executable, EVALUATE_SCRIPT] + list(arguments),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def report_rows(text):
+    """{column: (orientation, AUC, EF1, EF5)} of the report's table."""
+    rows = {}
+    for line in text.splitlines()[2:]:
+        name, rest = line[:line.index("  ")], line[line.index("  "):].split()
+        rows[name] = tuple(rest)
+    return rows
+
+
+class Measures(unittest.TestCase):
+    def test_auc_counts_ordered_pairs_and_half_ties(self):
+        cases = [  # values, labels, higher is similar, AUC by hand
+            ([0.9, 0.8, 0.7, 0.6], [True, False, True, False], True, 3 / 4),
+            ([0.9, 0.8, 0.7, 0.6], [True, False, True, False], False, 1 / 4),
+            ([1.0, 1.0, 0.0], [True, False, False], True, 1.5 / 2),
+            ([2.0, 2.0, 2.0, 2.0], [True, True, False, False], True, 0.5),
+            ([0.1, 0.5, 0.9], [False, True, True], True, 1.0),
+            ([0.1, 0.5, 0.9], [False, True, True], False, 0.0),
+        ]
+        for values, labels, higher, expected in cases:
+            with self.subTest(values=values, labels=labels, higher=higher):
+                self.assertAlmostEqual(evaluate.roc_auc(values, labels, higher), expected)
+
+    def test_auc_needs_both_kinds_of_pairs(self):
+        self.assertIsNone(evaluate.roc_auc([0.1, 0.2], [True, True]))
+        self.assertIsNone(evaluate.roc_auc([0.1, 0.2], [False, False]))
+
+    def test_enrichment_of_the_top_pairs(self):
+        # 100 pairs, 10 positives: a positive first gives 10 at 1 %; two positives
+        # among the first five give (2/5)/(10/100) = 4 at 5 %.
+        values = [100.0 - i for i in range(100)]
+        labels = [i in (0, 3, 7) or i >= 93 for i in range(100)]
+        self.assertEqual(sum(labels), 10)
+        self.assertAlmostEqual(evaluate.enrichment(values, labels, 1.0), 10.0)
+        self.assertAlmostEqual(evaluate.enrichment(values, labels, 5.0), 4.0)
+        # Read the other way round the last pairs come first, and the last seven are
+        # all positive: (5/5)/(10/100) = 10.
+        self.assertAlmostEqual(evaluate.enrichment(values, labels, 5.0, False), 10.0)
+
+    def test_enrichment_shares_ties_at_the_cut(self):
+        # Ten tied pairs, one positive: the single top pair holds a tenth of it, which
+        # is exactly the rate of the whole list.
+        self.assertAlmostEqual(evaluate.enrichment([0.5] * 10, [True] + [False] * 9, 1.0), 1.0)
+        # The best pair alone, then three tied for the second place of the top two.
+        values = [0.9, 0.5, 0.5, 0.5] + [0.1] * 16
+        labels = [False, True, True, False] + [False] * 16
+        self.assertAlmostEqual(evaluate.enrichment(values, labels, 10.0),
+                               ((2 / 3) / 2) / (2 / 20))
+
+    def test_enrichment_without_positives_is_undefined(self):
+        self.assertIsNone(evaluate.enrichment([0.3, 0.2], [False, False], 5.0))
+
+    def test_unrelated_pockets_are_positive_with_none(self):
+        self.assertTrue(evaluate.is_positive("nad", "nad"))
+        self.assertFalse(evaluate.is_positive("nad", "atp"))
+        self.assertFalse(evaluate.is_positive("-", "-"))
+
+
+class WholeScriptOnResults(unittest.TestCase):
+    """The tiny set with a hand-written results table: every figure by hand."""
+
+    def test_report(self):
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"),
+                            "--results", os.path.join(DATA_DIR, "results.tsv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0], "pockets: 5 in 2 classes and 1 unrelated; pairs: 10, of one "
+                                   "class: 2; missing from the results: 1")
+        rows = report_rows(result.stdout)
+        # score: (a1,a2) above all eight negatives, (b1,b2) below (a1,b1) alone: 15/16.
+        self.assertEqual(rows["score"], ("higher", "0.938", "5.000", "5.000"))
+        # AVG is read lower-first; both positives lie below every negative.
+        self.assertEqual(rows["AVG"], ("lower", "1.000", "5.000", "5.000"))
+        # A constant column: each positive ties with seven negatives and beats the
+        # missing pair, 2 * (3.5 + 1) / 16; the top pair holds 2/9 of a positive.
+        self.assertEqual(rows["pairs"], ("higher", "0.562", "1.111", "1.111"))
+        # Seed counts 3 3 4 4 2: both positives have ratio 1, no negative has.
+        self.assertEqual(rows["size ratio (baseline)"], ("higher", "1.000", "5.000", "5.000"))
+        # rmsd: (a1,a2) lowest; (b1,b2) has none (NaN) and ties with the missing pair.
+        self.assertEqual(rows["rmsd"], ("lower", "0.531", "5.000", "5.000"))
+        self.assertNotIn("rank", rows)
+        self.assertNotIn("seeds_query", rows)
+        self.assertIn("random (baseline)", rows)
+        again = run_script(os.path.join(DATA_DIR, "pockets.tsv"),
+                           "--results", os.path.join(DATA_DIR, "results.tsv"))
+        self.assertEqual(again.stdout, result.stdout)
+
+    def test_split_keeps_one_part(self):
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--split", "test",
+                            "--results", os.path.join(DATA_DIR, "results.tsv"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("1 pockets in split test; at least two are needed", result.stderr)
+
+    def test_refusals(self):
+        cases = [  # arguments, part of the message
+            (["missing.tsv"], "cannot read"),
+            ([os.path.join(DATA_DIR, "results.tsv")], "no column 'seed'"),
+            ([os.path.join(DATA_DIR, "pockets.tsv"), "--results",
+              os.path.join(DATA_DIR, "pockets.tsv")], "no header line with the columns query"),
+            ([os.path.join(DATA_DIR, "pockets.tsv"), "--seedsearch",
+              os.path.join(DATA_DIR, "no-such-program")], "no seedsearch program"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                result = run_script(*arguments)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, "")
+
+
+class WholeScriptWithSeedsearch(unittest.TestCase):
+    """The tiny set through seedsearch: a1/a2 and b1/b2 are near copies, u1 is unlike
+    both, so the pocket score must put both pairs of one class first."""
+
+    def test_classes_rank_first(self):
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--seedsearch", SEEDSEARCH)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith("pockets: 5 in 2 classes and 1 unrelated; "
+                                                 "pairs: 10, of one class: 2\n"), result.stdout)
+        rows = report_rows(result.stdout)
+        self.assertEqual(rows["score"][:2], ("higher", "1.000"))
+        self.assertEqual(rows["score"][2], "5.000")
+        self.assertEqual(rows["AVG"][:2], ("lower", "1.000"))
+
+
+if __name__ == "__main__":
+    if SEEDSEARCH is not None:
+        if not os.access(SEEDSEARCH, os.X_OK):
+            print("SKIPPED: no seedsearch program at %s" % SEEDSEARCH)
+            sys.exit(77)
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(WholeScriptWithSeedsearch)
+    else:
+        suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
+                                   for case in (Measures, WholeScriptOnResults))
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
