@@ -156,6 +156,13 @@ class WholeScriptWithSeedsearch(unittest.TestCase):
         self.assertEqual(rows["score"][2], "5.000")
         self.assertEqual(rows["AVG"][:2], ("lower", "1.000"))
 
+    def test_arguments_after_the_separator_reach_seedsearch(self):
+        # With a threshold no pair score falls below, no pocket scores above another.
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--seedsearch", SEEDSEARCH,
+                            "--", "--threshold", "1e-9")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(report_rows(result.stdout)["score"][:2], ("higher", "0.500"))
+
 
 if __name__ == "__main__":
     if SEEDSEARCH is not None:
