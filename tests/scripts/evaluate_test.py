@@ -119,6 +119,21 @@ class WholeScriptOnResults(unittest.TestCase):
                            "--results", os.path.join(DATA_DIR, "results.tsv"))
         self.assertEqual(again.stdout, result.stdout)
 
+    def test_by_class(self):
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--by-class", "score",
+                            "--results", os.path.join(DATA_DIR, "results.tsv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # A: (a1,a2) above its six negatives. B: (b1,b2) below (a1,b1) alone of its six
+        # negatives, the missing (b2,u1) among them.
+        self.assertEqual(result.stdout.splitlines()[-3:],
+                         ["class       pockets       score  size ratio",
+                          "A                 2       1.000       1.000",
+                          "B                 2       0.833       1.000"])
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--by-class", "nothing",
+                            "--results", os.path.join(DATA_DIR, "results.tsv"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no numeric column nothing", result.stderr)
+
     def test_split_keeps_one_part(self):
         result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--split", "test",
                             "--results", os.path.join(DATA_DIR, "results.tsv"))
