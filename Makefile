@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= 2
 
-.PHONY: all build programs test sanitize demo bench clean
+.PHONY: all build programs test sanitize demo workflow-demo bench clean
 
 all: build
 
@@ -19,15 +19,23 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
-# runs of the preparation scripts are left out: their time goes to the outside
-# tools (pdb2pqr, APBS), and `make test` runs them.
+# runs of the preparation scripts and of the workflow are left out: their time
+# goes to the outside tools (pdb2pqr, APBS), and `make test` runs them.
 sanitize:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEDDESC_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -E 'scripts_prepare_compare|scripts_prepare_real_structures'
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) \
+	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run'
 
 demo: programs
 	scripts/demo $(BUILD_DIR)
+
+# The workflow on the bundled structures (workflow/demo.tsv), in
+# $(BUILD_DIR)/workflow-demo/results.
+workflow-demo: programs
+	snakemake -s workflow/Snakefile --cores 2 --directory $(BUILD_DIR)/workflow-demo \
+	  --config structures=$(CURDIR)/workflow/demo.tsv build=$(abspath $(BUILD_DIR))
+	cat $(BUILD_DIR)/workflow-demo/results/summary.txt
 
 bench:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DSEEDDESC_BENCH=ON

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# A real run of workflow/Snakefile: HIV-1 protease around VX-478 prepared by
+# scripts/prepare, a structure whose preparation fails, and the two prepared
+# FKBP12 pockets of the examples; then the same run again, a query run and a
+# run that stops at the first failure.
+# usage: run_workflow_test.sh SOURCE_DIR SEEDDESC SEEDSEARCH WORK_DIR
+# Exit status 77 (skipped) when an outside program or seedsearch is missing.
+set -u
+
+source_dir=$1
+seeddesc=$2
+seedsearch=$3
+work=$4
+
+for program in snakemake pdb2pqr apbs obabel; do
+  if ! command -v "$program" >/dev/null 2>&1; then
+    echo "SKIPPED: $program is not installed (Debian packages snakemake pdb2pqr apbs openbabel)"
+    exit 77
+  fi
+done
+if [ ! -x "$seedsearch" ]; then
+  echo "SKIPPED: no seedsearch program in this build ('$seedsearch')"
+  exit 77
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+run() {  # run NAME SNAKEMAKE-ARGUMENTS...: output in NAME.out, exit status kept
+  local name=$1
+  shift
+  snakemake -s "$source_dir/workflow/Snakefile" --cores 2 --directory "$work" \
+    --configfile "$work/config.yaml" "$@" >"$work/$name.out" 2>&1
+}
+jobs_run() {  # the rules of the jobs a run's output reports, sorted, on one line
+  sed -n 's/^\(local\)\{0,1\}rule \([a-z]*\):$/\2/p' "$1" | sort | tr '\n' ' '
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+examples=$source_dir/examples
+cat >"$work/structures.tsv" <<TABLE
+name	pdb	ligand_residue	chain	resseq	prepared
+hiv	$source_dir/tests/data/scripts/1hpv.pdb	478	""	200	
+nop	$source_dir/tests/data/scripts/1hpv.pdb	NOP			
+dmso					$examples/fkbp_1d7h_dmso
+dss					$examples/fkbp_1d7i_dss
+TABLE
+cat >"$work/config.yaml" <<CONFIG
+structures: $work/structures.tsv
+programs: {seeddesc: $seeddesc, seedsearch: $seedsearch}
+CONFIG
+results=$work/results
+
+# -- The whole collection: the failing structure is listed, the others go on.
+run first || fail "the run failed: $(grep -A3 -m1 Error "$work/first.out")"
+summary=$results/summary.txt
+for line in "Structures: 4 in $work/structures.tsv" \
+            "Prepared: 3 (2 from prepared sets given in the table)" \
+            "Described: 3 seed files" \
+            "Failed: 1" \
+            "  nop	prepare	exit status 1: prepare: error: no HETATM records of residue NOP in" \
+            "Search: every pocket against every other, 3 pockets in the collection -> results/search.tsv ("; do
+  grep -qF "$line" "$summary" || fail "summary lacks '$line'"
+done
+grep -q "^Time: [0-9].* for this run" "$summary" || fail "summary gives no time"
+for name in hiv dmso dss; do
+  grep -q "/$name.seed\$" "$results/collection.txt" || fail "$name is not in the collection"
+  grep -qP "(^|\t)$name(\t|$)" "$results/search.tsv" || fail "$name is not in search.tsv"
+done
+! grep -q "nop" "$results/collection.txt" "$results/search.tsv" ||
+  fail "the failed structure reached the search"
+for file in protein.pqr protein_pot.dx protein.mol2 ligand.pdb; do
+  [ -s "$results/structures/hiv/set/$file" ] || [ -s "$results/structures/hiv/set/$file.gz" ] ||
+    fail "hiv: the prepared set lacks $file"
+done
+[ -z "$(find "$results" -name '*.maps')" ] || fail "unpacked maps were left behind"
+
+# The seed file of a prepared set is the one seeddesc makes from it by hand.
+mkdir -p "$work/by_hand"
+for map in smol pot; do
+  gzip -dc "$examples/fkbp_1d7i_dss/protein_$map.dx.gz" >"$work/by_hand/$map.dx"
+done
+"$seeddesc" -s "$work/by_hand/smol.dx" -d "$work/by_hand/pot.dx" \
+  -mol2 "$examples/fkbp_1d7i_dss/protein.mol2" -q "$examples/fkbp_1d7i_dss/protein.pqr" \
+  -l "$examples/fkbp_1d7i_dss/ligand.pdb" -vis -o "$work/by_hand/dss" >/dev/null ||
+  fail "seeddesc by hand failed"
+cmp -s "$work/by_hand/dss.seed" "$results/structures/dss/dss.seed" ||
+  fail "the workflow's seed file of dss differs from seeddesc's by hand"
+
+# -- Nothing changed, nothing to do.
+run again || fail "the second run failed"
+[ -z "$(jobs_run "$work/again.out")" ] || fail "the second run redid: $(jobs_run "$work/again.out")"
+
+# -- One query against the others: only the search and the summary are redone.
+run query --config "queries=[dmso]" || fail "the query run failed"
+[ "$(jobs_run "$work/query.out")" = "all search summary " ] ||
+  fail "the query run redid: $(jobs_run "$work/query.out")"
+grep -qF "Search: 1 queries against the collection, 2 pockets in the collection" "$summary" ||
+  fail "query summary: $(grep '^Search' "$summary")"
+[ "$(grep -c '/dmso.seed$' "$results/collection.txt")" -eq 0 ] ||
+  fail "the query is in its own collection"
+
+# -- With stop_on_failure the failing structure stops the run.
+printf 'name\tpdb\tligand_residue\nnop\t%s\tNOP\n' "$source_dir/tests/data/scripts/1hpv.pdb" \
+  >"$work/stop.tsv"
+if run stop --config structures="$work/stop.tsv" results=stopped stop_on_failure=true; then
+  fail "stop_on_failure: the run did not fail"
+fi
+grep -qF "prepare of nop failed (stop_on_failure is set): exit status 1: prepare: error:" \
+  "$work/stop.out" || fail "stop_on_failure: no reason given"
+[ ! -e "$work/stopped/summary.txt" ] || fail "stop_on_failure: a summary was written"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures checks failed; outputs in $work"
+  exit 1
+fi
+echo "workflow runs as expected"

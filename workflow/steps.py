@@ -1,0 +1,163 @@
+"""The work of the workflow's rules: preparation, description and search.
+
+Each step writes a status file (step_status.py); a structure whose step
+fails is recorded there and the others go on.
+"""
+
+import gzip
+import os
+import shutil
+import time
+
+from step_status import FAILED, OK, SKIPPED, finish, read_status, run_logged
+from structure_table import prepare_arguments
+
+# Files of a prepared set, as scripts/prepare writes them; maps may be gzipped.
+SET_MAPS = ("protein_smol", "protein_pot")
+SET_FILES = ("protein.mol2", "protein.pqr")
+
+
+class ProgramMissing(Exception):
+    """A program of the project that the workflow needs is not there."""
+
+
+class SearchFailed(Exception):
+    """seedsearch ended with an error: there is no result to rank."""
+
+
+def check_program(path, name):
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        raise ProgramMissing("no %s program at %s: build it (make programs) or set "
+                             "programs: %s: PATH in the workflow config" % (name, path, name))
+
+
+def find_map(folder, stem):
+    """The plain or gzipped map of a prepared set, or None."""
+    for suffix in (".dx", ".dx.gz"):
+        path = os.path.join(folder, stem + suffix)
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def missing_set_files(folder):
+    missing = [name for name in SET_FILES if not os.path.isfile(os.path.join(folder, name))]
+    if find_map(folder, "protein_smol") is None:
+        missing.append("protein_smol.dx")
+    return missing
+
+
+def prepare(row, outdir, status_path, log_path, program, options, stop_on_failure):
+    """Runs scripts/prepare for one row of the table, or checks its prepared set."""
+    started = time.time()
+    fields = {"step": "prepare", "name": row["name"]}
+    open(log_path, "w", encoding="utf-8").close()
+    if row["prepared"]:
+        missing = missing_set_files(row["prepared"])
+        if missing:
+            fields.update(status=FAILED, reason="the prepared set %s lacks %s"
+                          % (row["prepared"], ", ".join(missing)))
+        else:
+            fields.update(status=OK, set=row["prepared"], reason="prepared set given")
+        finish(status_path, fields, started, stop_on_failure)
+        return
+    command = [program, row["pdb"], outdir] + prepare_arguments(row) + list(options)
+    reason = run_logged(command, log_path, marker="error:")
+    if reason is None:
+        fields.update(status=OK, set=outdir)
+    else:
+        fields.update(status=FAILED, reason=reason)
+    finish(status_path, fields, started, stop_on_failure)
+
+
+def _unpacked(path, folder):
+    """The map as plain text: the file itself, or a copy unpacked into folder."""
+    if not path.endswith(".gz"):
+        return path
+    target = os.path.join(folder, os.path.basename(path)[:-3])
+    with gzip.open(path, "rb") as source, open(target, "wb") as plain:
+        shutil.copyfileobj(source, plain)
+    return target
+
+
+def describe(name, prepare_status_path, seed_prefix, status_path, log_path, program,
+             options, threads, stop_on_failure):
+    """Runs seeddesc on the prepared set of one structure."""
+    started = time.time()
+    fields = {"step": "describe", "name": name}
+    open(log_path, "w", encoding="utf-8").close()
+    prepared = read_status(prepare_status_path)
+    if prepared["status"] != OK:
+        fields.update(status=SKIPPED, reason="not prepared")
+        finish(status_path, fields, started, False)
+        return
+    check_program(program, "seeddesc")
+    folder = prepared["set"]
+    scratch = seed_prefix + ".maps"
+    os.makedirs(scratch, exist_ok=True)
+    try:
+        maps = {stem: find_map(folder, stem) for stem in SET_MAPS}
+        command = [program, "-s", _unpacked(maps["protein_smol"], scratch),
+                   "-mol2", os.path.join(folder, "protein.mol2"),
+                   "-q", os.path.join(folder, "protein.pqr"),
+                   "-o", seed_prefix, "-j", str(threads)]
+        if maps["protein_pot"]:
+            command += ["-d", _unpacked(maps["protein_pot"], scratch)]
+        ligand = os.path.join(folder, "ligand.pdb")
+        if os.path.isfile(ligand):
+            command += ["-l", ligand]
+        reason = run_logged(command + list(options), log_path)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    seed = seed_prefix + ".seed"
+    if reason is None and not (os.path.isfile(seed) and os.path.getsize(seed) > 0):
+        reason = "seeddesc wrote no seed file %s" % seed
+    if reason is None:
+        fields.update(status=OK, seed=seed)
+    else:
+        fields.update(status=FAILED, reason=reason)
+    finish(status_path, fields, started, stop_on_failure)
+
+
+def search(described, queries, collection_path, result_path, status_path, log_path,
+           program, options, threads):
+    """seedsearch over the described structures: every pocket against every other,
+    or the query structures against all the others.
+
+    described maps each structure's name to its describe status file."""
+    started = time.time()
+    open(log_path, "w", encoding="utf-8").close()
+    seeds = {}
+    for name, path in described.items():
+        fields = read_status(path)
+        if fields["status"] == OK:
+            seeds[name] = fields["seed"]
+    query_seeds = [seeds[name] for name in queries if name in seeds]
+    targets = [seed for name, seed in seeds.items() if name not in queries]
+    with open(collection_path, "w", encoding="utf-8") as stream:
+        stream.write("".join(os.path.abspath(seed) + "\n" for seed in targets))
+    fields = {"step": "search", "collection": collection_path,
+              "pockets": len(targets)}
+    if queries:
+        fields.update(mode="%d queries" % len(query_seeds))
+        command = [program] + query_seeds + ["--db", collection_path]
+        enough = query_seeds and targets
+        shortage = "no query pocket was described" if not query_seeds else \
+            "no pocket besides the queries was described"
+    else:
+        fields.update(mode="all")
+        command = [program, "--all", collection_path]
+        enough = len(targets) >= 2
+        shortage = "fewer than two pockets were described"
+    if not enough:
+        open(result_path, "w", encoding="utf-8").close()
+        fields.update(status=SKIPPED, reason=shortage)
+        finish(status_path, fields, started, False)
+        return
+    check_program(program, "seedsearch")
+    command += ["-j", str(threads), "--format", "tsv", "-o", result_path] + list(options)
+    reason = run_logged(command, log_path)
+    if reason is not None:
+        raise SearchFailed("seedsearch failed, see %s: %s" % (log_path, reason))
+    fields.update(status=OK)
+    finish(status_path, fields, started, False)

@@ -1,0 +1,129 @@
+"""The table of structures a workflow run works on.
+
+A TSV file with a header line. Columns (any order; only `name` is required,
+an empty cell is an unset value):
+
+  name            unique name of the structure: letters, digits, '.', '_', '-'
+  pdb             the protein file handed to scripts/prepare
+  ligand_residue  cut this HETATM residue out of the protein file as the ligand
+  chain           with ligand_residue: its chain; "" (two quote marks) for a blank chain
+  resseq          with ligand_residue: its residue number
+  ligand_file     the ligand as a PDB file
+  whole           yes: no ligand, the whole surface
+  prepared        a folder that already holds a prepared set (protein_smol.dx or
+                  .dx.gz, protein.mol2, protein.pqr, optional protein_pot.dx[.gz]
+                  and ligand.pdb); no preparation is run
+
+A row has either `pdb` with exactly one of ligand_residue, ligand_file and
+whole, or `prepared` alone. Relative paths are taken from the table's folder.
+Lines that are empty or start with '#' are ignored.
+"""
+
+import os
+import re
+
+COLUMNS = ("name", "pdb", "ligand_residue", "chain", "resseq", "ligand_file", "whole",
+           "prepared")
+NAME_PATTERN = re.compile(r"[A-Za-z0-9._-]+")
+BLANK_CHAIN = '""'
+YES = ("yes", "true", "1")
+NO = ("", "no", "false", "0")
+
+
+class TableError(Exception):
+    """A table that cannot be used, with the file and line named."""
+
+
+def _path(folder, text):
+    return text if os.path.isabs(text) else os.path.normpath(os.path.join(folder, text))
+
+
+def _row_error(path, line_number, text):
+    return TableError("%s:%d: %s" % (path, line_number, text))
+
+
+def _check_row(row, path, line_number):
+    """Refuses a row whose ligand choice is missing, doubled or incomplete."""
+    def fail(text):
+        raise _row_error(path, line_number, text)
+
+    if not NAME_PATTERN.fullmatch(row["name"]):
+        fail("name %r: use letters, digits, '.', '_' and '-' only" % row["name"])
+    whole = row["whole"].lower()
+    if whole not in YES + NO:
+        fail("whole is %r, not yes or no" % row["whole"])
+    if row["prepared"]:
+        others = [c for c in COLUMNS[1:-1] if row[c] and not (c == "whole" and whole in NO)]
+        if others:
+            fail("a prepared set takes no %s" % ", ".join(others))
+        return
+    if not row["pdb"]:
+        fail("neither pdb nor prepared is given")
+    choices = [c for c in ("ligand_residue", "ligand_file") if row[c]]
+    if whole in YES:
+        choices.append("whole")
+    if len(choices) != 1:
+        fail("give exactly one of ligand_residue, ligand_file and whole (here: %s)"
+             % (", ".join(choices) or "none"))
+    if (row["chain"] or row["resseq"]) and not row["ligand_residue"]:
+        fail("chain and resseq go with ligand_residue")
+    if row["chain"] and row["chain"] != BLANK_CHAIN and len(row["chain"]) != 1:
+        fail("chain %r is not one character (write \"\" for a blank chain)" % row["chain"])
+    if row["resseq"] and not re.fullmatch(r"-?[0-9]+", row["resseq"]):
+        fail("resseq %r is not a whole number" % row["resseq"])
+
+
+def read_structures(path):
+    """The rows of the table as dictionaries over COLUMNS, in file order."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            lines = stream.read().splitlines()
+    except OSError as error:
+        raise TableError("cannot read the table of structures %s: %s" % (path, error.strerror))
+    numbered = [(n, line) for n, line in enumerate(lines, 1)
+                if line.strip() and not line.startswith("#")]
+    if not numbered:
+        raise TableError("%s: no header line" % path)
+    header_line, header_text = numbered[0]
+    header = [cell.strip() for cell in header_text.split("\t")]
+    unknown = [c for c in header if c not in COLUMNS]
+    if unknown:
+        raise _row_error(path, header_line, "unknown column %r (columns: %s)"
+                         % (unknown[0], ", ".join(COLUMNS)))
+    if "name" not in header or len(set(header)) != len(header):
+        raise _row_error(path, header_line, "the header needs a name column and no column twice")
+    folder = os.path.dirname(os.path.abspath(path))
+    rows, seen = [], {}
+    for line_number, text in numbered[1:]:
+        cells = [cell.strip() for cell in text.split("\t")]
+        if len(cells) > len(header):
+            raise _row_error(path, line_number, "%d cells under a header of %d"
+                             % (len(cells), len(header)))
+        row = dict.fromkeys(COLUMNS, "")
+        row.update(zip(header, cells))
+        _check_row(row, path, line_number)
+        if row["name"] in seen:
+            raise _row_error(path, line_number, "name %s already used on line %d"
+                             % (row["name"], seen[row["name"]]))
+        seen[row["name"]] = line_number
+        for column in ("pdb", "ligand_file", "prepared"):
+            if row[column]:
+                row[column] = _path(folder, row[column])
+        rows.append(row)
+    if not rows:
+        raise TableError("%s: no structures below the header" % path)
+    return rows
+
+
+def prepare_arguments(row):
+    """The ligand choice of a row as options of scripts/prepare."""
+    if row["ligand_file"]:
+        return ["--ligand", row["ligand_file"]]
+    if row["whole"].lower() in YES:
+        return ["--whole"]
+    arguments = ["--ligand-residue", row["ligand_residue"]]
+    if row["chain"]:
+        arguments += ["--chain", "" if row["chain"] == BLANK_CHAIN else row["chain"]]
+    if row["resseq"]:
+        arguments += ["--resseq", row["resseq"]]
+    return arguments
