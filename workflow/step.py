@@ -37,6 +37,8 @@ def parse_arguments(argv):
     for name in ("prepare_status", "seed_prefix", "status", "log", "program"):
         describe.add_argument(name)
     describe.add_argument("threads", type=int)
+    describe.add_argument("--ligand", help="the ligand file; empty for the whole surface; "
+                                           "by default the prepared set's ligand.pdb")
 
     search = commands.add_parser("search")
     for name in ("collection", "result", "status", "log", "program"):
@@ -67,7 +69,7 @@ def run(args):
     elif args.step == "describe":
         steps.describe(name_of(args.status), args.prepare_status, args.seed_prefix,
                        args.status, args.log, args.program, args.option, args.threads,
-                       args.stop_on_failure)
+                       args.ligand, args.stop_on_failure)
     elif args.step == "search":
         steps.search({name_of(path): path for path in args.described}, args.query,
                      args.collection, args.result, args.status, args.log, args.program,

@@ -81,8 +81,10 @@ def _unpacked(path, folder):
 
 
 def describe(name, prepare_status_path, seed_prefix, status_path, log_path, program,
-             options, threads, stop_on_failure):
-    """Runs seeddesc on the prepared set of one structure."""
+             options, threads, ligand, stop_on_failure):
+    """Runs seeddesc on the prepared set of one structure, on the pocket around
+    the ligand file, or on the whole surface for ligand "", or around the set's
+    ligand.pdb, if it has one, for ligand None."""
     started = time.time()
     fields = {"step": "describe", "name": name}
     open(log_path, "w", encoding="utf-8").close()
@@ -103,8 +105,9 @@ def describe(name, prepare_status_path, seed_prefix, status_path, log_path, prog
                    "-o", seed_prefix, "-j", str(threads)]
         if maps["protein_pot"]:
             command += ["-d", _unpacked(maps["protein_pot"], scratch)]
-        ligand = os.path.join(folder, "ligand.pdb")
-        if os.path.isfile(ligand):
+        if ligand is None and os.path.isfile(os.path.join(folder, "ligand.pdb")):
+            ligand = os.path.join(folder, "ligand.pdb")
+        if ligand:
             command += ["-l", ligand]
         reason = run_logged(command + list(options), log_path)
     finally:

@@ -15,7 +15,9 @@ an empty cell is an unset value):
                   and ligand.pdb); no preparation is run
 
 A row has either `pdb` with exactly one of ligand_residue, ligand_file and
-whole, or `prepared` alone. Relative paths are taken from the table's folder.
+whole, or `prepared`; the pocket of a prepared set is the one around its
+ligand.pdb, or around ligand_file, or with whole the whole surface.
+Relative paths are taken from the table's folder.
 Lines that are empty or start with '#' are ignored.
 """
 
@@ -53,9 +55,11 @@ def _check_row(row, path, line_number):
     if whole not in YES + NO:
         fail("whole is %r, not yes or no" % row["whole"])
     if row["prepared"]:
-        others = [c for c in COLUMNS[1:-1] if row[c] and not (c == "whole" and whole in NO)]
+        others = [c for c in ("pdb", "ligand_residue", "chain", "resseq") if row[c]]
         if others:
             fail("a prepared set takes no %s" % ", ".join(others))
+        if row["ligand_file"] and whole in YES:
+            fail("give ligand_file or whole, not both")
         return
     if not row["pdb"]:
         fail("neither pdb nor prepared is given")
@@ -113,6 +117,16 @@ def read_structures(path):
     if not rows:
         raise TableError("%s: no structures below the header" % path)
     return rows
+
+
+def describe_ligand(row):
+    """The ligand file that seeddesc gets for a row: "" for the whole surface,
+    None for the ligand.pdb of the prepared set when it has one."""
+    if row["whole"].lower() in YES:
+        return ""
+    if row["prepared"] and row["ligand_file"]:
+        return row["ligand_file"]
+    return None
 
 
 def prepare_arguments(row):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A real run of workflow/Snakefile: HIV-1 protease around VX-478 prepared by
-# scripts/prepare, a structure whose preparation fails, and the two prepared
-# FKBP12 pockets of the examples; then the same run again, a query run and a
+# scripts/prepare, a structure whose preparation fails, and two prepared
+# FKBP12 sets of the examples; then the same run again, a query run and a
 # run that stops at the first failure.
 # usage: run_workflow_test.sh SOURCE_DIR SEEDDESC SEEDSEARCH WORK_DIR
 # Exit status 77 (skipped) when an outside program or seedsearch is missing.
@@ -42,11 +42,11 @@ rm -rf "$work"
 mkdir -p "$work"
 examples=$source_dir/examples
 cat >"$work/structures.tsv" <<TABLE
-name	pdb	ligand_residue	chain	resseq	prepared
-hiv	$source_dir/tests/data/scripts/1hpv.pdb	478	""	200	
-nop	$source_dir/tests/data/scripts/1hpv.pdb	NOP			
-dmso					$examples/fkbp_1d7h_dmso
-dss					$examples/fkbp_1d7i_dss
+name	pdb	ligand_residue	chain	resseq	ligand_file	prepared
+hiv	$source_dir/tests/data/scripts/1hpv.pdb	478	""	200		
+nop	$source_dir/tests/data/scripts/1hpv.pdb	NOP				
+dmso						$examples/fkbp_1d7h_dmso
+dss					$examples/fkbp_1d7h_dmso/ligand.pdb	$examples/fkbp_1d7i_dss
 TABLE
 cat >"$work/config.yaml" <<CONFIG
 structures: $work/structures.tsv
@@ -78,14 +78,15 @@ for file in protein.pqr protein_pot.dx protein.mol2 ligand.pdb; do
 done
 [ -z "$(find "$results" -name '*.maps')" ] || fail "unpacked maps were left behind"
 
-# The seed file of a prepared set is the one seeddesc makes from it by hand.
+# The seed file of a prepared set is the one seeddesc makes from it by hand,
+# here around the ligand file of the table, DMSO in the same pocket.
 mkdir -p "$work/by_hand"
 for map in smol pot; do
   gzip -dc "$examples/fkbp_1d7i_dss/protein_$map.dx.gz" >"$work/by_hand/$map.dx"
 done
 "$seeddesc" -s "$work/by_hand/smol.dx" -d "$work/by_hand/pot.dx" \
   -mol2 "$examples/fkbp_1d7i_dss/protein.mol2" -q "$examples/fkbp_1d7i_dss/protein.pqr" \
-  -l "$examples/fkbp_1d7i_dss/ligand.pdb" -vis -o "$work/by_hand/dss" >/dev/null ||
+  -l "$examples/fkbp_1d7h_dmso/ligand.pdb" -vis -o "$work/by_hand/dss" >/dev/null ||
   fail "seeddesc by hand failed"
 cmp -s "$work/by_hand/dss.seed" "$results/structures/dss/dss.seed" ||
   fail "the workflow's seed file of dss differs from seeddesc's by hand"

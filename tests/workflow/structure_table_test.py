@@ -9,7 +9,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, sys.argv.pop(1))
-from structure_table import TableError, prepare_arguments, read_structures  # noqa: E402
+from structure_table import (TableError, describe_ligand, prepare_arguments,  # noqa: E402
+                             read_structures)
 
 HEADER = "name\tpdb\tligand_residue\tchain\tresseq\tligand_file\twhole\tprepared\n"
 
@@ -43,6 +44,21 @@ class TableTest(unittest.TestCase):
                 row, = self.read(HEADER + line + "\n")
                 self.assertEqual(prepare_arguments(row), expected)
 
+    def test_ligand_handed_to_seeddesc(self):
+        """None: the ligand.pdb of the set, if there is one; "": the whole surface."""
+        cases = [
+            ("a\tp.pdb\t478\t\t\t\t\t", None),
+            ("a\tp.pdb\t\t\t\tx.pdb\t\t", None),
+            ("a\tp.pdb\t\t\t\t\tyes\t", ""),
+            ("a\t\t\t\t\t\t\tset", None),
+            ("a\t\t\t\t\t\tyes\tset", ""),
+            ("a\t\t\t\t\t/l.pdb\tno\tset", "/l.pdb"),
+        ]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                row, = self.read(HEADER + line + "\n")
+                self.assertEqual(describe_ligand(row), expected)
+
     def test_paths_are_taken_from_the_table_folder(self):
         rows = self.read("# a comment\n\nprepared\tname\nsets/one\tone\n/abs/two\ttwo\n")
         self.assertEqual([(r["name"], r["prepared"]) for r in rows],
@@ -73,7 +89,10 @@ class TableTest(unittest.TestCase):
              ":2: chain and resseq go with ligand_residue"),
             ("name\tpdb\tligand_residue\tchain\na\tp.pdb\t478\tAB\n", ":2: chain 'AB'"),
             ("name\tpdb\tligand_residue\tresseq\na\tp.pdb\t478\t2x\n", ":2: resseq '2x'"),
-            ("name\tprepared\tpdb\na\tset\tp.pdb\n", ":2: a prepared set takes no pdb"),
+            ("name\tprepared\tpdb\tchain\na\tset\tp.pdb\tA\n",
+             ":2: a prepared set takes no pdb, chain"),
+            ("name\tprepared\tligand_file\twhole\na\tset\tl.pdb\tyes\n",
+             ":2: give ligand_file or whole, not both"),
         ]
         for text, message in cases:
             with self.subTest(text=text):
