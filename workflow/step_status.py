@@ -52,15 +52,16 @@ def last_words(log_path, marker=None):
     return lines[-1] if lines else ""
 
 
-def run_logged(command, log_path, marker=None):
-    """Runs the command with its output appended to the log. Returns None on
-    success, else the reason of the failure."""
+def run_logged(command, log_path, marker=None, cwd=None):
+    """Runs the command (in the folder cwd, if given) with its output appended
+    to the log. Returns None on success, else the reason of the failure."""
     with open(log_path, "a", encoding="utf-8") as log:
         log.write("$ %s\n" % " ".join(shlex.quote(part) for part in command))
         log.flush()
         try:
             status = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL, check=False).returncode
+                                    stdin=subprocess.DEVNULL, cwd=cwd,
+                                    check=False).returncode
         except OSError as error:
             log.write("cannot run %s: %s\n" % (command[0], error.strerror))
             return "cannot run %s: %s" % (command[0], error.strerror)

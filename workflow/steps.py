@@ -129,27 +129,34 @@ def search(described, queries, collection_path, result_path, status_path, log_pa
 
     described maps each structure's name to its describe status file."""
     started = time.time()
+    check_program(program, "seedsearch")
+    program = os.path.abspath(program)
     open(log_path, "w", encoding="utf-8").close()
     seeds = {}
     for name, path in described.items():
         fields = read_status(path)
         if fields["status"] == OK:
             seeds[name] = fields["seed"]
+    # seedsearch names each pocket by its path as given: all paths are taken
+    # from the results folder, where it runs, for the same short names in both
+    # columns.
+    folder = os.path.dirname(os.path.abspath(collection_path))
+    seeds = {name: os.path.relpath(seed, folder) for name, seed in seeds.items()}
     query_seeds = [seeds[name] for name in queries if name in seeds]
     targets = [seed for name, seed in seeds.items() if name not in queries]
     with open(collection_path, "w", encoding="utf-8") as stream:
-        stream.write("".join(os.path.abspath(seed) + "\n" for seed in targets))
+        stream.write("".join(seed + "\n" for seed in targets))
     fields = {"step": "search", "collection": collection_path,
               "pockets": len(targets)}
     if queries:
         fields.update(mode="%d queries" % len(query_seeds))
-        command = [program] + query_seeds + ["--db", collection_path]
+        command = [program] + query_seeds + ["--db", os.path.basename(collection_path)]
         enough = query_seeds and targets
         shortage = "no query pocket was described" if not query_seeds else \
             "no pocket besides the queries was described"
     else:
         fields.update(mode="all")
-        command = [program, "--all", collection_path]
+        command = [program, "--all", os.path.basename(collection_path)]
         enough = len(targets) >= 2
         shortage = "fewer than two pockets were described"
     if not enough:
@@ -157,9 +164,9 @@ def search(described, queries, collection_path, result_path, status_path, log_pa
         fields.update(status=SKIPPED, reason=shortage)
         finish(status_path, fields, started, False)
         return
-    check_program(program, "seedsearch")
-    command += ["-j", str(threads), "--format", "tsv", "-o", result_path] + list(options)
-    reason = run_logged(command, log_path)
+    command += ["-j", str(threads), "--format", "tsv", "--no-progress",
+                "-o", os.path.relpath(result_path, folder)] + list(options)
+    reason = run_logged(command, log_path, cwd=folder)
     if reason is not None:
         raise SearchFailed("seedsearch failed, see %s: %s" % (log_path, reason))
     fields.update(status=OK)

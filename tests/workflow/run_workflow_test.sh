@@ -62,13 +62,14 @@ for line in "Structures: 4 in $work/structures.tsv" \
             "Described: 3 seed files" \
             "Failed: 1" \
             "  nop	prepare	exit status 1: prepare: error: no HETATM records of residue NOP in" \
-            "Search: every pocket against every other, 3 pockets in the collection -> results/search.tsv ("; do
+            "Search: every pocket against every other, 3 pockets in the collection -> results/search.tsv (3 rows)"; do
   grep -qF "$line" "$summary" || fail "summary lacks '$line'"
 done
 grep -q "^Time: [0-9].* for this run" "$summary" || fail "summary gives no time"
 for name in hiv dmso dss; do
   grep -q "/$name.seed\$" "$results/collection.txt" || fail "$name is not in the collection"
-  grep -qP "(^|\t)$name(\t|$)" "$results/search.tsv" || fail "$name is not in search.tsv"
+  grep -qP "(^|\t)structures/$name/$name.seed(\t|$)" "$results/search.tsv" ||
+    fail "$name is not in search.tsv"
 done
 ! grep -q "nop" "$results/collection.txt" "$results/search.tsv" ||
   fail "the failed structure reached the search"
@@ -103,6 +104,9 @@ grep -qF "Search: 1 queries against the collection, 2 pockets in the collection"
   fail "query summary: $(grep '^Search' "$summary")"
 [ "$(grep -c '/dmso.seed$' "$results/collection.txt")" -eq 0 ] ||
   fail "the query is in its own collection"
+[ "$(cut -f 1,2 "$results/search.tsv" | sort | tr '\t\n' ' ')" = \
+  "query target structures/dmso/dmso.seed structures/dss/dss.seed structures/dmso/dmso.seed structures/hiv/hiv.seed " ] ||
+  fail "query run rows: $(cut -f 1,2 "$results/search.tsv" | tr '\t\n' ' ')"
 
 # -- With stop_on_failure the failing structure stops the run.
 printf 'name\tpdb\tligand_residue\nnop\t%s\tNOP\n' "$source_dir/tests/data/scripts/1hpv.pdb" \
