@@ -4,16 +4,13 @@ Each step writes a status file (step_status.py); a structure whose step
 fails is recorded there and the others go on.
 """
 
-import gzip
 import os
-import shutil
 import time
 
 from step_status import FAILED, OK, SKIPPED, finish, read_status, run_logged
 from structure_table import prepare_arguments
 
 # Files of a prepared set, as scripts/prepare writes them; maps may be gzipped.
-SET_MAPS = ("protein_smol", "protein_pot")
 SET_FILES = ("protein.mol2", "protein.pqr")
 
 
@@ -70,16 +67,6 @@ def prepare(row, outdir, status_path, log_path, program, options, stop_on_failur
     finish(status_path, fields, started, stop_on_failure)
 
 
-def _unpacked(path, folder):
-    """The map as plain text: the file itself, or a copy unpacked into folder."""
-    if not path.endswith(".gz"):
-        return path
-    target = os.path.join(folder, os.path.basename(path)[:-3])
-    with gzip.open(path, "rb") as source, open(target, "wb") as plain:
-        shutil.copyfileobj(source, plain)
-    return target
-
-
 def describe(name, prepare_status_path, seed_prefix, status_path, log_path, program,
              options, threads, ligand, stop_on_failure):
     """Runs seeddesc on the prepared set of one structure, on the pocket around
@@ -95,23 +82,18 @@ def describe(name, prepare_status_path, seed_prefix, status_path, log_path, prog
         return
     check_program(program, "seeddesc")
     folder = prepared["set"]
-    scratch = seed_prefix + ".maps"
-    os.makedirs(scratch, exist_ok=True)
-    try:
-        maps = {stem: find_map(folder, stem) for stem in SET_MAPS}
-        command = [program, "-s", _unpacked(maps["protein_smol"], scratch),
-                   "-mol2", os.path.join(folder, "protein.mol2"),
-                   "-q", os.path.join(folder, "protein.pqr"),
-                   "-o", seed_prefix, "-j", str(threads)]
-        if maps["protein_pot"]:
-            command += ["-d", _unpacked(maps["protein_pot"], scratch)]
-        if ligand is None and os.path.isfile(os.path.join(folder, "ligand.pdb")):
-            ligand = os.path.join(folder, "ligand.pdb")
-        if ligand:
-            command += ["-l", ligand]
-        reason = run_logged(command + list(options), log_path)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    command = [program, "-s", find_map(folder, "protein_smol"),
+               "-mol2", os.path.join(folder, "protein.mol2"),
+               "-q", os.path.join(folder, "protein.pqr"),
+               "-o", seed_prefix, "-j", str(threads)]
+    potential = find_map(folder, "protein_pot")
+    if potential:
+        command += ["-d", potential]
+    if ligand is None and os.path.isfile(os.path.join(folder, "ligand.pdb")):
+        ligand = os.path.join(folder, "ligand.pdb")
+    if ligand:
+        command += ["-l", ligand]
+    reason = run_logged(command + list(options), log_path)
     seed = seed_prefix + ".seed"
     if reason is None and not (os.path.isfile(seed) and os.path.getsize(seed) > 0):
         reason = "seeddesc wrote no seed file %s" % seed

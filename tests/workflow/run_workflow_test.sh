@@ -77,15 +77,12 @@ for file in protein.pqr protein_pot.dx protein.mol2 ligand.pdb; do
   [ -s "$results/structures/hiv/set/$file" ] || [ -s "$results/structures/hiv/set/$file.gz" ] ||
     fail "hiv: the prepared set lacks $file"
 done
-[ -z "$(find "$results" -name '*.maps')" ] || fail "unpacked maps were left behind"
 
 # The seed file of a prepared set is the one seeddesc makes from it by hand,
 # here around the ligand file of the table, DMSO in the same pocket.
 mkdir -p "$work/by_hand"
-for map in smol pot; do
-  gzip -dc "$examples/fkbp_1d7i_dss/protein_$map.dx.gz" >"$work/by_hand/$map.dx"
-done
-"$seeddesc" -s "$work/by_hand/smol.dx" -d "$work/by_hand/pot.dx" \
+"$seeddesc" -s "$examples/fkbp_1d7i_dss/protein_smol.dx.gz" \
+  -d "$examples/fkbp_1d7i_dss/protein_pot.dx.gz" \
   -mol2 "$examples/fkbp_1d7i_dss/protein.mol2" -q "$examples/fkbp_1d7i_dss/protein.pqr" \
   -l "$examples/fkbp_1d7h_dmso/ligand.pdb" -vis -o "$work/by_hand/dss" >/dev/null ||
   fail "seeddesc by hand failed"
