@@ -11,7 +11,8 @@
 #include <vector>
 
 struct SearchSettings {
-    MatchSettings match;
+    // Threshold 2: the best ranking on the evaluation pockets (README, Evaluation).
+    MatchSettings match{1.0, 1.0, 1.0, 2.0};
     ScoreParameters score;
     std::vector<ScoreVariant> variants;  // extra score columns
     int top = 100;                       // hits kept per query; 0 keeps all
