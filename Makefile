@@ -1,8 +1,9 @@
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= 2
+PREFIX ?= /usr/local
 
-.PHONY: all build programs test sanitize demo workflow-demo bench clean
+.PHONY: all build programs install test sanitize demo workflow-demo bench clean
 
 all: build
 
@@ -14,6 +15,10 @@ build:
 programs:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch
+
+# The four programs into $(PREFIX)/bin, e.g. make install PREFIX=$$HOME/.local
+install: programs
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
