@@ -4,8 +4,12 @@
 #include "seed_reader.h"
 #include "seedmatch_error.h"
 
+#include "replace_file.h"
+
+#include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <type_traits>
+#include <utility>
 #include <string>
 
 namespace {
@@ -82,7 +86,10 @@ private:
             pending_ = false;
             return true;
         }
-        if (!std::getline(in_, line_)) return false;
+        if (!std::getline(in_, line_)) {
+            if (in_.bad()) throw SeedmatchError(source_ + ":" + std::to_string(number_ + 1) + ": cannot be read");
+            return false;
+        }
         if (!line_.empty() && line_.back() == '\r') line_.pop_back();
         ++number_;
         return true;
@@ -95,26 +102,34 @@ private:
     bool pending_ = false;
 };
 
-// Tokens from `from` on, each checked to be a number but kept as written.
-std::vector<std::string> keepNumbers(LabelledLines& lines, const std::vector<std::string_view>& tokens,
-                                     std::size_t from, const std::string& what) {
-    std::vector<std::string> kept;
+// Tokens from `from` on, each checked to be a number and kept as written
+// (Number = std::string) or as its value (Number = double).
+template <class Number>
+std::vector<Number> keepNumbers(LabelledLines& lines, const std::vector<std::string_view>& tokens,
+                                std::size_t from, const std::string& what) {
+    std::vector<Number> kept;
+    kept.reserve(tokens.size() - std::min(from, tokens.size()));
     for (std::size_t k = from; k < tokens.size(); ++k) {
         double value = 0.0;
         if (!parseDouble(tokens[k], value)) lines.fail(what + ": " + quoted(tokens[k]) + " is not a number");
-        kept.emplace_back(tokens[k]);
+        if constexpr (std::is_same_v<Number, double>) {
+            kept.push_back(value);
+        } else {
+            kept.emplace_back(tokens[k]);
+        }
     }
     return kept;
 }
 
 // Exactly `count` numbers.
-std::vector<std::string> numberTokens(LabelledLines& lines, std::string_view rest, std::size_t count,
-                                      const std::string& what) {
+template <class Number>
+std::vector<Number> numberTokens(LabelledLines& lines, std::string_view rest, std::size_t count,
+                                 const std::string& what) {
     const std::vector<std::string_view> tokens = splitTokens(rest);
     if (tokens.size() != count) {
         lines.fail(what + " must hold " + std::to_string(count) + " numbers, not " + std::to_string(tokens.size()));
     }
-    return keepNumbers(lines, tokens, 0, what);
+    return keepNumbers<Number>(lines, tokens, 0, what);
 }
 
 int oneInt(LabelledLines& lines, std::string_view token, const std::string& what) {
@@ -165,7 +180,8 @@ void readHeader(LabelledLines& lines, int& seedCount) {
 }
 
 // The "\t" s n values... lines under "ProInvs: ".
-void readInvariantLines(LabelledLines& lines, LabelledSeed& seed, const std::string& ofSeed) {
+template <class Number>
+void readInvariantLines(LabelledLines& lines, LabelledSeedOf<Number>& seed, const std::string& ofSeed) {
     const std::string countWhat = "the \"ProInvs: \" line" + ofSeed;
     const int slotCount = onlyInt(lines, lines.expectLabel("ProInvs: ", countWhat), countWhat);
     if (slotCount < 0 || slotCount > kSlotCount) lines.fail(countWhat + " must hold a count from 0 to 8");
@@ -186,45 +202,57 @@ void readInvariantLines(LabelledLines& lines, LabelledSeed& seed, const std::str
             lines.fail(what + " states " + std::to_string(count) + " values but holds " +
                        std::to_string(tokens.size() - 2));
         }
-        seed.invs[static_cast<std::size_t>(slot)] = keepNumbers(lines, tokens, 2, what);
+        seed.invs[static_cast<std::size_t>(slot)] = keepNumbers<Number>(lines, tokens, 2, what);
     }
+}
+
+// The length of each invariant slot of a seed; absent slots are nullopt.
+using SlotLengths = std::array<std::optional<std::size_t>, 8>;
+
+template <class Number>
+SlotLengths slotLengths(const LabelledSeedOf<Number>& seed) {
+    SlotLengths lengths;
+    for (std::size_t slot = 0; slot < lengths.size(); ++slot) {
+        if (seed.invs[slot]) lengths[slot] = seed.invs[slot]->size();
+    }
+    return lengths;
 }
 
 // The numeric form has one length per block, so every seed must carry the
 // slots of the first seed with the same lengths.
-void checkSlotsMatchFirst(LabelledLines& lines, const LabelledSeed& seed, const LabelledSeed& first,
+void checkSlotsMatchFirst(LabelledLines& lines, const SlotLengths& mine, const SlotLengths& firsts,
                           const std::string& ofSeed) {
     for (int slot : kNumericBlockSlots) {
-        const auto& mine = seed.invs[static_cast<std::size_t>(slot)];
-        const auto& firsts = first.invs[static_cast<std::size_t>(slot)];
-        const bool same = mine.has_value() == firsts.has_value() && (!mine || mine->size() == firsts->size());
-        if (!same) {
-            auto describe = [](const std::optional<std::vector<std::string>>& block) {
-                return block ? std::to_string(block->size()) + " values" : std::string("absent");
+        const std::optional<std::size_t>& length = mine[static_cast<std::size_t>(slot)];
+        const std::optional<std::size_t>& first = firsts[static_cast<std::size_t>(slot)];
+        if (length != first) {
+            auto describe = [](const std::optional<std::size_t>& block) {
+                return block ? std::to_string(*block) + " values" : std::string("absent");
             };
-            lines.fail("slot " + std::to_string(slot) + ofSeed + " is " + describe(mine) + ", in seed 0 " +
-                       describe(firsts) + " (all seeds need the same invariant lengths)");
+            lines.fail("slot " + std::to_string(slot) + ofSeed + " is " + describe(length) + ", in seed 0 " +
+                       describe(first) + " (all seeds need the same invariant lengths)");
         }
     }
 }
 
-LabelledSeed readOneSeed(LabelledLines& lines, int index, int seedCount, const LabelledSeed* first) {
+template <class Number>
+LabelledSeedOf<Number> readOneSeed(LabelledLines& lines, int index, int seedCount, SlotLengths& first) {
     const std::string ofSeed = " of seed " + std::to_string(index);
-    LabelledSeed seed;
+    LabelledSeedOf<Number> seed;
 
     const std::string numWhat = "the line \"SeedNum: " + std::to_string(index) + "\"";
     if (onlyInt(lines, lines.expectLabel("SeedNum: ", numWhat), numWhat) != index) lines.fail("expected " + numWhat);
 
     const std::string exyzWhat = "the \"EXYZ: \" line" + ofSeed;
-    const std::vector<std::string> position = numberTokens(lines, lines.expectLabel("EXYZ: ", exyzWhat), 3, exyzWhat);
-    for (std::size_t k = 0; k < 3; ++k) seed.position[k] = position[k];
+    std::vector<Number> position = numberTokens<Number>(lines, lines.expectLabel("EXYZ: ", exyzWhat), 3, exyzWhat);
+    for (std::size_t k = 0; k < 3; ++k) seed.position[k] = std::move(position[k]);
 
     const std::string indexWhat = "the \"index: \" line" + ofSeed;
     onlyInt(lines, lines.expectLabel("index: ", indexWhat), indexWhat);
     const std::string xyzWhat = "the \"XYZ: \" line" + ofSeed;
-    numberTokens(lines, lines.expectLabel("XYZ: ", xyzWhat), 3, xyzWhat);
+    numberTokens<double>(lines, lines.expectLabel("XYZ: ", xyzWhat), 3, xyzWhat);
     const std::string abcWhat = "the \"ABC: \" line" + ofSeed;
-    for (std::string_view token : numberTokens(lines, lines.expectLabel("ABC: ", abcWhat), 3, abcWhat)) {
+    for (const std::string& token : numberTokens<std::string>(lines, lines.expectLabel("ABC: ", abcWhat), 3, abcWhat)) {
         oneInt(lines, token, abcWhat);
     }
     const std::string proWhat = "the \"Pro: \" line" + ofSeed;
@@ -233,11 +261,12 @@ LabelledSeed readOneSeed(LabelledLines& lines, int index, int seedCount, const L
     for (int k = 0; k < propertyCount; ++k) {
         const std::string label = "\t" + std::to_string(k) + ": ";
         const std::string what = "property line " + std::to_string(k) + ofSeed;
-        numberTokens(lines, lines.expectLabel(label, what), 1, what);
+        numberTokens<double>(lines, lines.expectLabel(label, what), 1, what);
     }
 
     readInvariantLines(lines, seed, ofSeed);
-    if (first) checkSlotsMatchFirst(lines, seed, *first, ofSeed);
+    if (index == 0) first = slotLengths(seed);
+    checkSlotsMatchFirst(lines, slotLengths(seed), first, ofSeed);
 
     const std::string dbtwWhat = "the \"DbtwSeeds: \" line" + ofSeed;
     if (!splitTokens(lines.expectLabel("DbtwSeeds: ", dbtwWhat)).empty()) lines.fail(dbtwWhat + " must hold only its label");
@@ -253,7 +282,7 @@ LabelledSeed readOneSeed(LabelledLines& lines, int index, int seedCount, const L
         lines.fail(distWhat + " holds " + std::to_string(distanceCount) + " distances, fewer than the " +
                    std::to_string(seedCount) + " seeds of the file");
     }
-    seed.distances = keepNumbers(lines, distances, 1, distWhat);
+    seed.distances = keepNumbers<Number>(lines, distances, 1, distWhat);
 
     const std::string hbdaWhat = "the \"HBDA: \" line" + ofSeed;
     const std::vector<std::string_view> hbda = splitTokens(lines.expectLabel("HBDA: ", hbdaWhat));
@@ -263,7 +292,7 @@ LabelledSeed readOneSeed(LabelledLines& lines, int index, int seedCount, const L
     const std::string aromWhat = "the \"nAROM: \" line" + ofSeed;
     seed.nAROM = onlyInt(lines, lines.expectLabel("nAROM: ", aromWhat), aromWhat);
     const std::string visWhat = "the \"visHist: \" line" + ofSeed;
-    keepNumbers(lines, splitTokens(lines.expectLabel("visHist: ", visWhat)), 0, visWhat);
+    keepNumbers<double>(lines, splitTokens(lines.expectLabel("visHist: ", visWhat)), 0, visWhat);
 
     // The variant written without a ligand adds the close atoms and residues.
     const std::string* following = nullptr;
@@ -279,14 +308,23 @@ LabelledSeed readOneSeed(LabelledLines& lines, int index, int seedCount, const L
 
 bool isLabelledSeedText(std::string_view text) { return text.substr(0, kHeaderLabel.size()) == kHeaderLabel; }
 
-std::vector<LabelledSeed> readLabelledSeeds(std::istream& in, const std::string& source) {
+bool isLabelledSeedStream(std::istream& in) {
+    std::string start(kHeaderLabel.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    return isLabelledSeedText(start);
+}
+
+template <class Number>
+void readLabelledSeeds(std::istream& in, const std::string& source,
+                       const std::function<void(LabelledSeedOf<Number>&&, int)>& take) {
     LabelledLines lines(in, source);
     int seedCount = 0;
     readHeader(lines, seedCount);
-    std::vector<LabelledSeed> seeds;
-    for (int i = 0; i < seedCount; ++i) {
-        seeds.push_back(readOneSeed(lines, i, seedCount, seeds.empty() ? nullptr : &seeds.front()));
-    }
+    SlotLengths first;
+    for (int i = 0; i < seedCount; ++i) take(readOneSeed<Number>(lines, i, seedCount, first), seedCount);
     const std::string* extra = nullptr;
     while (lines.peek(extra)) {
         const std::string& line = lines.next("");
@@ -294,50 +332,94 @@ std::vector<LabelledSeed> readLabelledSeeds(std::istream& in, const std::string&
             lines.fail("text after the last of the " + std::to_string(seedCount) + " seeds");
         }
     }
+}
+
+template void readLabelledSeeds(std::istream&, const std::string&,
+                                const std::function<void(LabelledSeedOf<std::string>&&, int)>&);
+template void readLabelledSeeds(std::istream&, const std::string&,
+                                const std::function<void(LabelledSeedOf<double>&&, int)>&);
+
+std::vector<LabelledSeed> readLabelledSeeds(std::istream& in, const std::string& source) {
+    std::vector<LabelledSeed> seeds;
+    readLabelledSeeds<std::string>(in, source, [&](LabelledSeed&& seed, int) { seeds.push_back(std::move(seed)); });
     return seeds;
 }
 
-void writeNumericSeeds(const std::vector<LabelledSeed>& seeds, std::ostream& out) {
+namespace {
+
+// The numeric block lengths: those of the first seed (all seeds share them).
+std::array<std::size_t, 6> numericBlockLengths(const LabelledSeed* first) {
     std::array<std::size_t, 6> lengths{};
-    if (!seeds.empty()) {
-        for (std::size_t k = 0; k < 6; ++k) {
-            const auto& block = seeds.front().invs[static_cast<std::size_t>(kNumericBlockSlots[k])];
-            lengths[k] = block ? block->size() : 0;
-        }
+    if (!first) return lengths;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const auto& block = first->invs[static_cast<std::size_t>(kNumericBlockSlots[k])];
+        lengths[k] = block ? block->size() : 0;
     }
-    out << seeds.size();
-    for (std::size_t length : lengths) out << ' ' << length;
-    out << '\n';
-    for (const LabelledSeed& seed : seeds) {
-        out << '\n' << seed.position[0] << ' ' << seed.position[1] << ' ' << seed.position[2] << '\n';
-        for (std::size_t k = 0; k < 6; ++k) {
-            const int slot = kNumericBlockSlots[k];
-            const auto& block = seed.invs[static_cast<std::size_t>(slot)];
-            out << slot << ' ' << lengths[k];
-            if (block) {
-                for (const std::string& value : *block) out << ' ' << value;
-            }
-            out << '\n';
-        }
-        out << seed.nHBD << ' ' << seed.nHBA << ' ' << seed.nAROM << '\n';
-        out << seed.distances.size();
-        for (const std::string& distance : seed.distances) out << ' ' << distance;
-        out << '\n';
+    return lengths;
+}
+
+void appendNumericHeader(std::string& out, std::size_t seedCount, const std::array<std::size_t, 6>& lengths) {
+    out += std::to_string(seedCount);
+    for (std::size_t length : lengths) out += ' ' + std::to_string(length);
+    out += '\n';
+}
+
+void appendWords(std::string& out, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        out += ' ';
+        out += word;
     }
 }
 
+void appendNumericSeed(std::string& out, const LabelledSeed& seed, const std::array<std::size_t, 6>& lengths) {
+    out += '\n' + seed.position[0] + ' ' + seed.position[1] + ' ' + seed.position[2] + '\n';
+    for (std::size_t k = 0; k < 6; ++k) {
+        const int slot = kNumericBlockSlots[k];
+        out += std::to_string(slot) + ' ' + std::to_string(lengths[k]);
+        if (const auto& block = seed.invs[static_cast<std::size_t>(slot)]) appendWords(out, *block);
+        out += '\n';
+    }
+    out += std::to_string(seed.nHBD) + ' ' + std::to_string(seed.nHBA) + ' ' + std::to_string(seed.nAROM) + '\n';
+    out += std::to_string(seed.distances.size());
+    appendWords(out, seed.distances);
+    out += '\n';
+}
+
+}  // namespace
+
+void writeNumericSeeds(const std::vector<LabelledSeed>& seeds, std::ostream& out) {
+    const std::array<std::size_t, 6> lengths = numericBlockLengths(seeds.empty() ? nullptr : &seeds.front());
+    std::string text;
+    appendNumericHeader(text, seeds.size(), lengths);
+    for (const LabelledSeed& seed : seeds) appendNumericSeed(text, seed, lengths);
+    out << text;
+}
+
 void convertLabelledSeedFile(const std::string& labelledPath, const std::string& numericPath) {
-    const std::string content = readSeedFileText(labelledPath);
-    if (!isLabelledSeedText(content)) {
+    std::ifstream in = openSeedFile(labelledPath);
+    if (!isLabelledSeedStream(in)) {
         throw SeedmatchError(labelledPath + " is not a labelled seed file: its first line does not start with " +
                              quoted(kHeaderLabel));
     }
-    std::istringstream text(content);
-    const std::vector<LabelledSeed> seeds = readLabelledSeeds(text, labelledPath);
-
-    std::ofstream out(numericPath, std::ios::binary | std::ios::trunc);
-    if (!out) throw SeedmatchError("Cannot open " + numericPath + " for writing");
-    writeNumericSeeds(seeds, out);
-    out.close();
-    if (!out) throw SeedmatchError("Cannot write " + numericPath);
+    // Seed by seed into a temporary file that takes the numeric file's place
+    // only once the whole input has proved sound.
+    replaceFile(numericPath, "the numeric seed file", [&](std::ostream& out) {
+        std::string text;
+        bool started = false;
+        std::array<std::size_t, 6> lengths{};
+        readLabelledSeeds<std::string>(in, labelledPath, [&](LabelledSeed&& seed, int seedCount) {
+            text.clear();
+            if (!started) {
+                lengths = numericBlockLengths(&seed);
+                appendNumericHeader(text, static_cast<std::size_t>(seedCount), lengths);
+                started = true;
+            }
+            appendNumericSeed(text, seed, lengths);
+            out << text;
+        });
+        if (!started) {
+            appendNumericHeader(text, 0, lengths);
+            out << text;
+        }
+    });
 }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -109,6 +111,173 @@ void ownedDisagreements(const std::vector<double>& byTarget, std::size_t n, cons
     }
 }
 
+// The offer a bidder takes: the highest net value (kScoreCeiling - score) -
+// price, the lower index on a tie; j = -1 when no offer beats kNoBid.
+struct Offer {
+    int j = -1;
+    double net = kNoBid;
+    double score = kScoreCeiling;
+};
+
+// Whether an offer of net value `net` at index j beats `best` under that rule.
+bool beats(double net, int j, const Offer& best) {
+    return net > best.net || (net == best.net && best.j != -1 && j < best.j);
+}
+
+// Offers whose rpd is formed together, one running sum each.
+constexpr std::size_t kBatch = 8;
+
+// rpd of the bidder against offers j[0..m): for each, the terms over the owned
+// seeds k of B in increasing order, k = j left out, summed in that order as rpd
+// sums. A left-out term adds +0.0, which changes no sum (the sums are never
+// -0.0), so the batch runs without branches; its independent sums keep the
+// processor busy where one sum would wait on each addition.
+void batchDisagreements(const std::vector<SEED>& B, const std::size_t* j, std::size_t m,
+                        const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance,
+                        double* rpdOf) {
+    const double* rows[kBatch];
+    std::size_t self[kBatch];
+    for (std::size_t b = 0; b < kBatch; ++b) {
+        const std::size_t from = b < m ? j[b] : j[0];  // idle lanes repeat the first offer
+        rows[b] = B[from].dbtwSeed.data();
+        self[b] = from;
+    }
+    double sums[kBatch] = {};
+    int counts[kBatch];
+    for (std::size_t b = 0; b < kBatch; ++b) counts[b] = static_cast<int>(owned.size());
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        const std::size_t k = owned[i];
+        const double u = ownerDistance[i];
+        for (std::size_t b = 0; b < kBatch; ++b) {
+            const bool left = k == self[b];
+            sums[b] += left ? 0.0 : std::fabs(rows[b][k] - u);
+            counts[b] -= left;
+        }
+    }
+    for (std::size_t b = 0; b < m; ++b) {
+        const double mean = counts[b] > 0 ? sums[b] / counts[b] : 0.0;
+        rpdOf[b] = mean / kRpdDivisor;
+    }
+}
+
+// Finds each bid's best offer. The score of an offer is its fixed part plus
+// w3 * rpd. With w3 >= 0 that second term is never negative, so
+// (kScoreCeiling - fixed part) - price bounds the net value from above, exactly
+// in floating point too (every step is monotonic): the offers are visited in
+// descending order of kScoreCeiling - fixed part, the rpd is formed only for
+// those whose bound reaches the best net value found, and the search stops at
+// the first offer whose bound, before the price, falls below it. A negative w3
+// can raise the net value above any such bound: then every offer is scored, the
+// rpd of all offers formed side by side.
+class OfferSearch {
+public:
+    OfferSearch(const std::vector<SEED>& B, const std::vector<double>& fixedScore, const std::vector<int>& offerZero,
+                double w3)
+        : B_(B), fixedScore_(fixedScore), offerZero_(offerZero), w3_(w3), bounded_(w3 >= 0.0) {
+        if (bounded_) {
+            orderOffers();
+        } else {
+            byTarget_ = distancesByTarget(B);
+        }
+    }
+
+    Offer best(std::size_t bidder, const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance,
+               const std::vector<double>& price) {
+        return bounded_ ? bestBounded(bidder, owned, ownerDistance, price)
+                        : bestOfAll(bidder, owned, ownerDistance, price);
+    }
+
+private:
+    // Per bidder, the offers with a shape by descending kScoreCeiling - fixed
+    // part (lower index first on a tie); offers whose fixed part is not a
+    // number can never win and are left out.
+    void orderOffers() {
+        const std::size_t n = B_.size();
+        const std::size_t bidders = n == 0 ? 0 : fixedScore_.size() / n;
+        order_.resize(bidders * n);
+        orderEnd_.assign(bidders, 0);
+        std::vector<std::pair<double, std::uint32_t>> keyed;
+        for (std::size_t a = 0; a < bidders; ++a) {
+            keyed.clear();
+            for (std::size_t j = 0; j < n; ++j) {
+                const double ceiling = kScoreCeiling - fixedScore_[a * n + j];
+                if (offerZero_[j] || std::isnan(ceiling)) continue;
+                keyed.emplace_back(ceiling, static_cast<std::uint32_t>(j));
+            }
+            std::sort(keyed.begin(), keyed.end(), [](const auto& p, const auto& q) {
+                return p.first > q.first || (p.first == q.first && p.second < q.second);
+            });
+            for (std::size_t k = 0; k < keyed.size(); ++k) order_[a * n + k] = keyed[k].second;
+            orderEnd_[a] = keyed.size();
+        }
+    }
+
+    Offer bestBounded(std::size_t bidder, const std::vector<std::size_t>& owned,
+                      const std::vector<double>& ownerDistance, const std::vector<double>& price) const {
+        const std::size_t n = B_.size();
+        const double* fixed = fixedScore_.data() + bidder * n;
+        const std::uint32_t* order = order_.data() + bidder * n;
+        Offer best;
+        std::size_t next = 0;
+        bool done = false;
+        while (!done) {
+            // The next offers in order whose bound reaches the best net value so
+            // far; those that a batch-mate then beats are scored in vain, but
+            // exactly, so the choice stays the same.
+            std::size_t batch[kBatch];
+            std::size_t m = 0;
+            while (m < kBatch) {
+                if (next == orderEnd_[bidder]) {
+                    done = true;
+                    break;
+                }
+                const std::size_t j = order[next];
+                const double ceiling = kScoreCeiling - fixed[j];
+                if (ceiling < best.net) {
+                    done = true;
+                    break;
+                }
+                ++next;
+                if (ceiling - price[j] >= best.net) batch[m++] = j;
+            }
+            if (m == 0) break;
+            double rpdOf[kBatch];
+            batchDisagreements(B_, batch, m, owned, ownerDistance, rpdOf);
+            for (std::size_t b = 0; b < m; ++b) {
+                const std::size_t j = batch[b];
+                const double score = fixed[j] + w3_ * rpdOf[b];
+                const double net = (kScoreCeiling - score) - price[j];
+                if (beats(net, static_cast<int>(j), best)) best = {static_cast<int>(j), net, score};
+            }
+        }
+        return best;
+    }
+
+    Offer bestOfAll(std::size_t bidder, const std::vector<std::size_t>& owned,
+                    const std::vector<double>& ownerDistance, const std::vector<double>& price) {
+        const std::size_t n = B_.size();
+        ownedDisagreements(byTarget_, n, owned, ownerDistance, rpdOfOffer_);
+        Offer best;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (offerZero_[j]) continue;
+            const double score = fixedScore_[bidder * n + j] + w3_ * rpdOfOffer_[j];
+            const double net = (kScoreCeiling - score) - price[j];
+            if (net > best.net) best = {static_cast<int>(j), net, score};  // strictly: ties stay with the lower index
+        }
+        return best;
+    }
+
+    const std::vector<SEED>& B_;
+    const std::vector<double>& fixedScore_;
+    const std::vector<int>& offerZero_;
+    const double w3_;
+    const bool bounded_;
+    std::vector<std::uint32_t> order_;
+    std::vector<std::size_t> orderEnd_;
+    std::vector<double> byTarget_;
+    std::vector<double> rpdOfOffer_;
+};
+
 }  // namespace
 
 MatchedPair matchedPair(const std::vector<double>& row, const std::vector<SEED>& S1,
@@ -153,10 +322,9 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
     const std::vector<double> fixedScore =
         ownerFreeScores(A, B, bidderIsS1, bidderZero, offerZero, w1, w2, a, b, c, d, e, static_cast<int>(S1.size()));
 
-    const std::vector<double> byTarget = distancesByTarget(B);
+    OfferSearch search(B, fixedScore, offerZero, w3);
     std::vector<std::size_t> owned;  // seeds of B with an owner, increasing
     std::vector<double> ownerDistance;
-    std::vector<double> rpdOfOffer;
     const long bidLimit = 30L * nA;
     long bids = 0;
     while (!queue.empty() && bids < bidLimit) {
@@ -170,27 +338,12 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
         ownerDistance.clear();
         for (std::size_t k : owned) ownerDistance.push_back(A[ai].dbtwSeed[static_cast<std::size_t>(owner[k])]);
 
-        ownedDisagreements(byTarget, columns, owned, ownerDistance, rpdOfOffer);
-
-        double best = kNoBid;
-        double bestScore = kScoreCeiling;
-        int bestJ = -1;
-        for (int j = 0; j < nB; ++j) {
-            const std::size_t bj = static_cast<std::size_t>(j);
-            if (offerZero[bj]) continue;
-            const double score = fixedScore[ai * columns + bj] + w3 * rpdOfOffer[bj];
-            const double net = (kScoreCeiling - score) - price[bj];
-            if (net > best) {  // strictly: ties stay with the lower index
-                bestJ = j;
-                best = net;
-                bestScore = score;
-            }
-        }
+        const Offer best = search.best(ai, owned, ownerDistance, price);
         // A bidder without an acceptable offer is dropped for good.
-        if (!(best >= 0.0 && bestScore < T)) continue;
+        if (!(best.net >= 0.0 && best.score < T)) continue;
 
-        const std::size_t won = static_cast<std::size_t>(bestJ);
-        pairScore[won] = bestScore;
+        const std::size_t won = static_cast<std::size_t>(best.j);
+        pairScore[won] = best.score;
         if (owner[won] != -1) {
             queue.push_back(owner[won]);
         } else {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -93,8 +93,14 @@ private:
     int tokenLine_ = 1;
 };
 
-std::string slurp(std::istream& in) {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The rest of the stream; throws SeedmatchError naming `source` when it cannot be read.
+std::string slurp(std::istream& in, const std::string& source, std::size_t expectedSize = 0) {
+    std::string text;
+    text.reserve(expectedSize);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw SeedmatchError("Cannot read seed file " + source);
+    return text;
 }
 
 void readNumericText(std::string text, const std::string& source, std::vector<SEED>& seeds) {
@@ -106,8 +112,8 @@ void readNumericText(std::string text, const std::string& source, std::vector<SE
     }
 
     std::vector<SEED> read;
-    SEED seed;
     for (int i = 0; i < seedCount; ++i) {
+        SEED seed;
         const std::string ofSeed = " of seed " + std::to_string(i) + " (of " + std::to_string(seedCount) + ")";
         seed.x = tokens.nextDouble([&] { return "the x coordinate" + ofSeed; });
         seed.y = tokens.nextDouble([&] { return "the y coordinate" + ofSeed; });
@@ -119,7 +125,7 @@ void readNumericText(std::string text, const std::string& source, std::vector<SE
             tokens.nextInt([&] { return "the slot number" + ofBlock; });
             tokens.nextInt([&] { return "the value count" + ofBlock; });
             std::vector<double>& block = seed.proInvs[static_cast<std::size_t>(k)];
-            block.clear();
+            block.reserve(static_cast<std::size_t>(blockLength[k]));
             for (int v = 0; v < blockLength[k]; ++v) {
                 block.push_back(tokens.nextDouble([&] { return "value " + std::to_string(v) + ofBlock; }));
             }
@@ -133,49 +139,66 @@ void readNumericText(std::string text, const std::string& source, std::vector<SE
                                  " has " + std::to_string(seed.nDbtw) + " distances, fewer than the " +
                                  std::to_string(seedCount) + " seeds of the file");
         }
-        seed.dbtwSeed.clear();
+        seed.dbtwSeed.reserve(static_cast<std::size_t>(seed.nDbtw));
         for (int k = 0; k < seed.nDbtw; ++k) {
             seed.dbtwSeed.push_back(tokens.nextDouble([&] { return "distance " + std::to_string(k) + ofSeed; }));
         }
         NeibDis(seed);
-        read.push_back(seed);
+        read.push_back(std::move(seed));
     }
     tokens.requireEnd("the last of the " + std::to_string(seedCount) + " seeds the header counts");
-    seeds.insert(seeds.end(), read.begin(), read.end());
+    seeds.insert(seeds.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+}
+
+// The record of a labelled seed: numeric block k is slot kNumericBlockSlots[k],
+// empty where the seeds lack that slot.
+SEED seedOf(LabelledSeedValues&& labelled) {
+    SEED seed;
+    seed.x = labelled.position[0];
+    seed.y = labelled.position[1];
+    seed.z = labelled.position[2];
+    for (std::size_t k = 0; k < seed.proInvs.size(); ++k) {
+        auto& block = labelled.invs[static_cast<std::size_t>(kNumericBlockSlots[k])];
+        if (block) seed.proInvs[k] = std::move(*block);
+    }
+    seed.nHBD = labelled.nHBD;
+    seed.nHBA = labelled.nHBA;
+    seed.nAROM = labelled.nAROM;
+    seed.nDbtw = static_cast<int>(labelled.distances.size());
+    seed.dbtwSeed = std::move(labelled.distances);
+    NeibDis(seed);
+    return seed;
 }
 
 }  // namespace
 
 void readNumericSeeds(std::istream& in, const std::string& source, std::vector<SEED>& seeds) {
-    readNumericText(slurp(in), source, seeds);
+    readNumericText(slurp(in, source), source, seeds);
 }
 
-std::string readSeedFileText(const std::string& path) {
+std::ifstream openSeedFile(const std::string& path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         throw SeedmatchError("Cannot read seed file " + path + ": it is a folder");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SeedmatchError("Cannot open seed file " + path);
-    std::string text;
-    try {
-        text = slurp(in);
-    } catch (const std::ios_base::failure&) {
-        throw SeedmatchError("Cannot read seed file " + path);
-    }
-    if (in.bad()) throw SeedmatchError("Cannot read seed file " + path);
-    return text;
+    return in;
 }
 
 void readSeed(const char* fileName, std::vector<SEED>& seeds) {
     const std::string name(fileName);
-    std::string text = readSeedFileText(name);
-    if (!isLabelledSeedText(text)) {
-        readNumericText(std::move(text), name, seeds);
+    std::ifstream in = openSeedFile(name);
+    if (!isLabelledSeedStream(in)) {
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(name, unknown);
+        readNumericText(slurp(in, name, unknown ? 0 : static_cast<std::size_t>(size)), name, seeds);
         return;
     }
-    std::istringstream labelled(std::move(text));
-    std::ostringstream numeric;
-    writeNumericSeeds(readLabelledSeeds(labelled, name), numeric);
-    readNumericText(numeric.str(), name + " (converted from the labelled form)", seeds);
+    std::vector<SEED> read;
+    readLabelledSeeds<double>(in, name, [&](LabelledSeedValues&& seed, int seedCount) {
+        if (read.empty()) read.reserve(static_cast<std::size_t>(seedCount));
+        read.push_back(seedOf(std::move(seed)));
+    });
+    seeds.insert(seeds.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
 }

@@ -1,4 +1,6 @@
+#include "fatal_error.h"
 #include "labelled_seed_file.h"
+#include "replace_file.h"
 #include "seedmatch_error.h"
 
 #include <exception>
@@ -11,8 +13,12 @@ int main(int argc, char** argv) {
                      "  NUMERIC   file to write in the numeric form that seedmatch reads\n";
         return 1;
     }
+    reportFileSizeLimitAsWriteError();
     try {
         convertLabelledSeedFile(argv[1], argv[2]);
+    } catch (const FatalError& error) {
+        std::cout << error.message;
+        return error.status;
     } catch (const SeedmatchError& error) {
         std::cout << error.what() << '\n';
         return 1;

@@ -2,11 +2,13 @@
 #include "seed_fixtures.h"
 #include "seed_reader.h"
 #include "seedmatch_error.h"
+#include "fatal_error.h"
 #include "grid/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -201,7 +203,27 @@ TEST(Conversion, RefusesInputThatIsNotLabelledAndOutputThatCannotBeWritten) {
     try {
         convertLabelledSeedFile(fixturePath("pocket_a.seeds"), unwritable);
         ADD_FAILURE() << "wrote into a missing folder";
-    } catch (const SeedmatchError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open " + unwritable + " for writing");
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message.rfind("Cannot create the numeric seed file " + unwritable + ": ", 0), 0u)
+            << error.message;
+        EXPECT_EQ(error.status, 1);
     }
+}
+
+TEST(Conversion, ARefusedInputKeepsTheEarlierFileAndLeavesNothingElse) {
+    // The fault lies in the last seed, after the others have been written out.
+    const ScratchDir scratch;
+    const std::string numericPath = scratch.file("pocket.num");
+    convertLabelledSeedFile(fixturePath("pocket_a.seeds"), numericPath);
+    const std::string earlier = fileText(numericPath);
+    const std::string broken = scratch.write("broken.seeds", replaced(kPocketA, "nAROM: 0", "nAROM: x", true));
+    EXPECT_THROW(convertLabelledSeedFile(broken, numericPath), SeedmatchError);
+    EXPECT_EQ(fileText(numericPath), earlier);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file(""))) {
+        EXPECT_TRUE(entry.path().filename() == "pocket.num" || entry.path().filename() == "broken.seeds")
+            << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
 }

@@ -119,7 +119,8 @@ TEST(Programs, AFolderGivenForAFileIsOneLineAndStatusOne) {
          "Cannot read seed file " + folder + ": it is a folder\n"},
         {SEEDCONVERT_EXE, quotedPath(folder) + " " + quotedPath(scratch.file("x")),
          "Cannot read seed file " + folder + ": it is a folder\n"},
-        {SEEDCONVERT_EXE, kPocketA + " " + quotedPath(folder), "Cannot open " + folder + " for writing\n"},
+        {SEEDCONVERT_EXE, kPocketA + " " + quotedPath(folder),
+         "Cannot write the numeric seed file " + folder + ": Not a directory\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun result = run(c.program, c.arguments + " 2>&1");

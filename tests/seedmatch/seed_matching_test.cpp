@@ -1,12 +1,19 @@
 #include "seed_matching.h"
 #include "seed_fixtures.h"
+#include "grid/scratch_dir.h"
+#include "match_report.h"
+#include "seed_reader.h"
 #include "seedmatch_error.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -37,9 +44,10 @@ std::vector<SEED> linePocket() {
 }
 
 // The auction exactly as written down: working copies, and seedDist, pcal
-// and rpd called afresh for every candidate of every bid.
+// and rpd called afresh for every candidate of every bid. `reachedBidCap`
+// tells whether the bids ran out before the queue.
 Rows referenceMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2, double T, double w1, double w2,
-                       double w3) {
+                       double w3, bool* reachedBidCap = nullptr) {
     const bool aIsS1 = S1.size() <= S2.size();
     const std::vector<SEED> A = aIsS1 ? S1 : S2;
     const std::vector<SEED> B = aIsS1 ? S2 : S1;
@@ -77,6 +85,7 @@ Rows referenceMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
         owner[bestJ] = a;
         price[bestJ] += eps;
     }
+    if (reachedBidCap) *reachedBidCap = !queue.empty();
     Rows rows;
     for (int k = 0; k < nB; ++k) {
         if (owner[k] == -1) continue;
@@ -116,7 +125,119 @@ std::vector<SEED> randomPocket(std::mt19937& random, int n) {
     return pocket;
 }
 
+// Seeds built to tie: descriptor values, counts and distances from a few
+// steps, every third seed a copy of the one before, some without shape.
+std::vector<SEED> tiedPocket(std::mt19937& random, int n) {
+    std::uniform_int_distribution<int> step(0, 2), coin(0, 2), far(0, 6);
+    std::vector<SEED> pocket(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < pocket.size(); ++i) {
+        SEED& seed = pocket[i];
+        if (i % 3 == 2) {
+            seed = pocket[i - 1];
+            continue;
+        }
+        seed.x = step(random);
+        seed.y = step(random);
+        for (std::size_t k = 0; k < 6; ++k) {
+            for (std::size_t v = 0; v < 3; ++v) seed.proInvs[k].push_back(0.25 * step(random));
+        }
+        if (coin(random) == 0) seed.proInvs[0].assign(3, 0.0);
+        seed.nHBD = step(random);
+        seed.nAROM = step(random);
+    }
+    for (std::size_t i = 0; i < pocket.size(); ++i) {
+        for (std::size_t k = 0; k < pocket.size(); ++k) {
+            pocket[i].dbtwSeed.push_back(i == k ? 0.0 : k < i ? pocket[k].dbtwSeed[i] : 2.0 * far(random));
+        }
+        pocket[i].nDbtw = n;
+        NeibDis(pocket[i]);
+    }
+    return pocket;
+}
+
+// The rows and the two averages the report derives from them, every number
+// with all its digits, then the report itself.
+std::string printedResult(const std::vector<SEED>& S1, const std::vector<SEED>& S2, const Rows& rows, double w1,
+                          double w2) {
+    std::string text;
+    char buffer[128];
+    for (const std::vector<double>& row : rows) {
+        std::snprintf(buffer, sizeof buffer, "%.17g %.17g %.17g\n", row[0], row[1], row[2]);
+        text += buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.17g %.17g\n", nComputeAvgRP(S1, S2, rows), ComputeAvgRP(S1, S2, rows));
+    text += buffer;
+    std::ostringstream report;
+    evaluateMatch(S1, S2, rows, w1, w2, 0.8, 1.4, 0.8, 0.1, 0.2, report);
+    return text + report.str();
+}
+
+// A gzipped seed file of the test data, unpacked into `scratch` and read.
+std::vector<SEED> readPocket(const ScratchDir& scratch, const std::string& name) {
+    const std::string path = scratch.file(name);
+    const std::string command = "gzip -dc '" + fixturePath(name) + ".gz' > '" + path + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack: " + command);
+    std::vector<SEED> pocket;
+    readSeed(path.c_str(), pocket);
+    return pocket;
+}
+
 }  // namespace
+
+TEST(Matching, AgreesWithTheAuctionAsWrittenDownOnRandomPockets) {
+    // Weights (w1, w2, w3): w3 >= 0 takes the bounded search, w3 < 0 the full
+    // sweep; -0.0 counts as not negative.
+    const double weights[][3] = {{1, 1, 1}, {1, 0.5, 2}, {0.7, 1.3, 40}, {1, 1, 0}, {1, 1, -0.0},
+                                 {1, 1, -1}, {-1, 1, 1}, {0, 0, 1},       {1, -2, -3}};
+    const double thresholds[] = {0.5, 2.5, 10.0, 1e9};
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> size(1, 15), pick(0, 35);
+    int cappedRuns = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        int n1 = size(random);
+        const int n2 = trial % 5 == 0 ? n1 : size(random);
+        const bool tied = trial % 2 == 0;
+        const std::vector<SEED> S1 = tied ? tiedPocket(random, n1) : randomPocket(random, n1);
+        const std::vector<SEED> S2 = tied ? tiedPocket(random, n2) : randomPocket(random, n2);
+        const int choice = pick(random);
+        const double* w = weights[choice % 9];
+        const double T = thresholds[choice / 9];
+        bool capped = false;
+        const Rows expected = referenceMatching(S1, S2, T, w[0], w[1], w[2], &capped);
+        cappedRuns += capped;
+        EXPECT_EQ(printedResult(S1, S2, match(S1, S2, T, w[0], w[1], w[2]), w[0], w[1]),
+                  printedResult(S1, S2, expected, w[0], w[1]))
+            << "trial " << trial << ": " << n1 << " x " << n2 << ", w " << w[0] << " " << w[1] << " " << w[2]
+            << ", T " << T;
+    }
+    // Some of the cases must run into the bid cap, where outbidding never settles.
+    EXPECT_GT(cappedRuns, 0);
+}
+
+TEST(Matching, AgreesWithTheAuctionAsWrittenDownOnRealPocketsThatReachTheBidCap) {
+    // The whole surfaces of the two examples with a seed every 10 grid steps
+    // (seeddesc -si 10 -vis, no ligand), 143 and 144 seeds: their many alike
+    // seeds outbid each other until the bids run out.
+    const ScratchDir scratch;
+    const std::vector<SEED> dmso = readPocket(scratch, "fkbp_dmso_whole_si10.seed"),
+                            dss = readPocket(scratch, "fkbp_dss_whole_si10.seed");
+    struct Case {
+        double w1, w2, w3, T;
+        bool capped;
+    };
+    const Case cases[] = {{1, 1, 1, 10, true}, {1, 1, 0, 5, true},  {1, 1, 3, 5, true},
+                          {1, 1, -1, 10, true}, {1, 1, 1, 1, false}, {1, 1, 10, 2, false}};
+    for (const Case& c : cases) {
+        for (const auto& [S1, S2] : {std::pair{&dmso, &dss}, std::pair{&dss, &dmso}}) {
+            bool capped = false;
+            const Rows expected = referenceMatching(*S1, *S2, c.T, c.w1, c.w2, c.w3, &capped);
+            EXPECT_EQ(capped, c.capped);
+            EXPECT_EQ(printedResult(*S1, *S2, match(*S1, *S2, c.T, c.w1, c.w2, c.w3), c.w1, c.w2),
+                      printedResult(*S1, *S2, expected, c.w1, c.w2))
+                << S1->size() << " x " << S2->size() << ", w3 " << c.w3 << ", T " << c.T;
+        }
+    }
+}
 
 TEST(Matching, AgreesWithTheAuctionAsWrittenDown) {
     std::mt19937 random(20240611);
