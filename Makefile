@@ -44,7 +44,7 @@ workflow-demo: programs
 
 bench:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DSEEDDESC_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedsearch zernike_bench seedmatch_bench pipeline_bench search_collection_maker
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch zernike_bench seedmatch_bench pipeline_bench search_collection_maker
 	scripts/bench $(BUILD_DIR)
 
 clean:

@@ -299,6 +299,13 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
                                         std::vector<std::vector<double>>& rows, double T, double w1,
                                         double w2, double w3, double a, double b, double c, double d,
                                         double e) {
+    nModifiedWeightedBipartiteMatching(S1, S2, rows, T, w1, w2, w3, a, b, c, d, e, AuctionProgress());
+}
+
+void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                                        std::vector<std::vector<double>>& rows, double T, double w1,
+                                        double w2, double w3, double a, double b, double c, double d,
+                                        double e, const AuctionProgress& progress) {
     requireDistanceLists(S1, "First pocket:");
     requireDistanceLists(S2, "Second pocket:");
     const bool bidderIsS1 = S1.size() <= S2.size();
@@ -327,7 +334,9 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
     std::vector<double> ownerDistance;
     const long bidLimit = 30L * nA;
     long bids = 0;
+    constexpr long kBidsPerReport = 1024;
     while (!queue.empty() && bids < bidLimit) {
+        if (progress && bids % kBidsPerReport == 0) progress(bids, bidLimit);
         ++bids;
         const int bidder = queue.front();
         queue.pop_front();

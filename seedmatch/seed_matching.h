@@ -2,6 +2,7 @@
 
 #include "seed_record.h"
 
+#include <functional>
 #include <vector>
 
 // Pairs the seeds of two pockets one to one by an auction: the seeds of the
@@ -15,6 +16,16 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
                                         std::vector<std::vector<double>>& rows, double T, double w1,
                                         double w2, double w3, double a, double b, double c, double d,
                                         double e);
+
+// Told now and then during the auction how many bids have been made and how
+// many there can be at most, for a progress line.
+using AuctionProgress = std::function<void(long bids, long mostBids)>;
+
+// The same matching, reporting its progress.
+void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                                        std::vector<std::vector<double>>& rows, double T, double w1,
+                                        double w2, double w3, double a, double b, double c, double d,
+                                        double e, const AuctionProgress& progress);
 
 // Mean of |E1 - E2| over every two rows, E1 and E2 the Euclidean distances of
 // the two S1 seeds and of the two S2 seeds. Rows scored -1 take no part; 4.0

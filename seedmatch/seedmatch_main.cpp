@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -36,8 +37,19 @@ int main(int argc, char** argv) {
         const double w3 = std::atof(args[5]);
         const double T = std::atof(args[6]);
         std::vector<std::vector<double>> rows;
+        // Whole surfaces take seconds: a terminal is shown how the auction
+        // advances, on one line that is cleared at the end; pipes and logs get
+        // nothing extra.
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        AuctionProgress progress;
+        if (terminal) {
+            progress = [](long bids, long mostBids) {
+                std::cerr << "\rseedmatch: " << bids << " of at most " << mostBids << " bids" << std::flush;
+            };
+        }
         nModifiedWeightedBipartiteMatching(S1, S2, rows, T, w1, w2, w3, kPotentialWeight, kVisibilityWeight,
-                                           kHBondCountWeight, kHydrophobicityWeight, kAromaticCountWeight);
+                                           kHBondCountWeight, kHydrophobicityWeight, kAromaticCountWeight, progress);
+        if (terminal) std::cerr << "\r\033[K" << std::flush;
         evaluateMatch(S1, S2, rows, w1, w2, kPotentialWeight, kVisibilityWeight, kHBondCountWeight,
                       kHydrophobicityWeight, kAromaticCountWeight);
         if (printScore) {

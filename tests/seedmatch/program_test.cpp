@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 namespace {
@@ -45,6 +46,27 @@ TEST(SeedmatchProgram, ComparesTwoLabelledPockets) {
     const ProgramRun result = run(SEEDMATCH_EXE, kPocketA + " " + kPocketB + " 1 1 1 10");
     EXPECT_EQ(result.out, kAAgainstB);
     EXPECT_EQ(result.status, 0);
+}
+
+TEST(SeedmatchProgram, ShowsProgressOnATerminalOnly) {
+    // Standard error into the same pipe: nothing beyond the report.
+    const ProgramRun piped = run(SEEDMATCH_EXE, kPocketA + " " + kPocketB + " 1 1 1 10 2>&1");
+    EXPECT_EQ(piped.out, kAAgainstB);
+    EXPECT_EQ(piped.status, 0);
+
+    if (std::system("script -qec true /dev/null > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "util-linux 'script' is not available to give seedmatch a terminal";
+    }
+    // Standard error on a terminal, standard output into the pipe.
+    const ScratchDir scratch;
+    const std::string report = scratch.file("report.txt");
+    const ProgramRun terminal =
+        run("script", "-qec \"'" + std::string(SEEDMATCH_EXE) + "' " + kPocketA + " " + kPocketB + " 1 1 1 10 > '" +
+                          report + "'\" /dev/null");
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_NE(terminal.out.find("\rseedmatch: 0 of at most 60 bids"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\r\033[K"), std::string::npos) << terminal.out;
+    EXPECT_EQ(readText(report), kAAgainstB);
 }
 
 TEST(SeedmatchProgram, ConvertedNumericFilesGiveTheSameReport) {
