@@ -76,6 +76,13 @@ CASES = [
       "dropped other hetero group CLR chain 'R' 402, 14.8 A from the ligand",
       "PDBFixer: adds to ARG chain 'R' 79 the missing atoms CG CD NE CZ NH1 NH2"],
      "pocket"),
+    ("PDB gzipped: a missing loop of six residues inside the chain, built with --fill-loops; "
+     "missing chain ends left out; a second ligand",
+     "5dpv.pdb.gz", ["--ligand-residue", "5DN", "--fill-loops"], 0,
+     ["PDBFixer: builds the missing loop chain 'A' after SER chain 'A' 283 "
+      "(SER ARG ARG ALA THR LEU)",
+      "dropped other hetero group SKE chain 'A' 402, 14.9 A from the ligand"],
+     "filled_loop"),
     ("PDB gzipped: peptide with an amide cap and modified residues, whole surface, plain maps",
      "2n0n_m1.pdb.gz", ["--whole", "--plain-maps"], 0,
      ["terminal caps removed (pdb2pqr's AMBER set gives them no integral charge): "
@@ -121,6 +128,17 @@ def check_outputs(kind, outdir, console, problems):
     if bad:
         problems.append("%d PQR lines without ten blank-separated fields, first %r"
                         % (len(bad), bad[0]))
+    if kind == "filled_loop":
+        numbers = {int(line.split()[4]) for line in pqr}
+        built = sorted(n for n in numbers if 284 <= n <= 289)
+        if built != list(range(284, 290)):
+            problems.append("the PQR holds residues %s of the loop 284-289" % built)
+        with open(os.path.join(outdir, "prepare.log")) as handle:
+            log = handle.read()
+        for end in ("leaves out 3 missing residues chain 'A' before its first residue (chain end)",
+                    "leaves out 7 missing residues chain 'A' after LYS chain 'A' 389 (chain end)"):
+            if end not in log:
+                problems.append("prepare.log does not say %r" % end)
     if kind == "far":
         xs = [float(line[30:38]) for line in pqr]
         if not xs or max(xs) > -650.0:
