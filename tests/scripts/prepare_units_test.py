@@ -8,6 +8,7 @@ import contextlib
 import io
 import math
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -15,6 +16,7 @@ from importlib.machinery import SourceFileLoader
 from importlib.util import module_from_spec, spec_from_loader
 
 PREPARE_SCRIPT, EXAMPLES_DIR = sys.argv[1:3]
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scripts")
 
 
 def load_prepare():
@@ -368,6 +370,67 @@ class CommandLine(unittest.TestCase):
                           "package apbs), 'obabel' (Debian package openbabel); install with: "
                           "apt-get install pdb2pqr apbs openbabel", err.getvalue())
             self.assertFalse(os.path.exists(os.path.join(folder, "out")))
+
+
+@unittest.skipUnless(shutil.which("pdb2pqr"), "pdb2pqr is not installed")
+class RealPdb2pqrFailures(unittest.TestCase):
+    """The two failures of pdb2pqr that preparation must read, in pdb2pqr's own
+    words: chain A of PDB entry 3AL1, a peptide with an ACE cap, as deposited; and
+    without its cap, with its C-terminal GLY A 112 cut to one atom (deposited
+    structures have such residues; PDBFixer would complete it first, so pdb2pqr is
+    run here on its own)."""
+
+    def run_pdb2pqr(self, keep, ligand_point):
+        with open(os.path.join(FIXTURES, "3al1_chain_a.pdb")) as handle:
+            lines = [line for line in handle if keep(line)]
+        with tempfile.TemporaryDirectory() as work, \
+                contextlib.redirect_stdout(io.StringIO()) as out:
+            with open(os.path.join(work, "repaired.pdb"), "w") as handle:
+                handle.writelines(lines)
+            log = quiet_log(work)
+            try:
+                prepare.run_pdb2pqr(log, {"pdb2pqr": shutil.which("pdb2pqr")}, work,
+                                    prepare.Neighbourhood([ligand_point]))
+                with open(os.path.join(work, "pdb2pqr.pqr")) as handle:
+                    residues = {line[17:26] for line in handle if line.startswith("ATOM")}
+                return residues, out.getvalue(), work
+            finally:
+                log.close()
+
+    @staticmethod
+    def without_cap_and_with_a_one_atom_end(line):
+        if line[17:20] == "ACE":
+            return False
+        return not (line[22:26] == " 112" and line[12:16] != " CA ")
+
+    def test_a_cap_fails_with_the_critical_line(self):
+        with self.assertRaises(prepare.PrepareError) as caught:
+            self.run_pdb2pqr(lambda line: True, (50.0, 50.0, 50.0))
+        message = str(caught.exception)
+        self.assertRegex(message, r"^step 'charges and radii' failed: pdb2pqr on \S+repaired\.pdb: "
+                         r"-1\.3369 deviates by 0\.3369 from integral, exceeding error "
+                         r"tolerance 0\.001$")
+
+    def test_a_residue_too_short_to_rebuild_is_left_out_far_from_the_ligand(self):
+        residues, console, work = self.run_pdb2pqr(self.without_cap_and_with_a_one_atom_end,
+                                                   (50.0, 50.0, 50.0))
+        self.assertNotIn("GLY A 112", residues)
+        self.assertIn("LYS A 111", residues)
+        self.assertRegex(console, r"prepare: warning: GLY chain 'A' 112 is left out: step "
+                         r"'charges and radii' failed: pdb2pqr on \S+: Too few atoms present "
+                         r"to reconstruct or cap residue GLY A 112 in structure!.* \(\d+\.\d A "
+                         r"from the ligand\)")
+
+    def test_a_residue_too_short_to_rebuild_stops_the_run_in_the_pocket(self):
+        with open(os.path.join(FIXTURES, "3al1_chain_a.pdb")) as handle:
+            ca = next(line for line in handle if line[22:26] == " 112" and line[12:16] == " CA ")
+        beside = (float(ca[30:38]) + 3.0, float(ca[38:46]), float(ca[46:54]))
+        with self.assertRaises(prepare.PrepareError) as caught:
+            self.run_pdb2pqr(self.without_cap_and_with_a_one_atom_end, beside)
+        self.assertIn("Too few atoms present to reconstruct or cap residue GLY A 112",
+                      str(caught.exception))
+        self.assertIn("the residue lines the pocket (3.0 A from the ligand, within 8 A)",
+                      str(caught.exception))
 
 
 if __name__ == "__main__":
