@@ -3,6 +3,7 @@
 #include "fatal_error.h"
 #include "input_file.h"
 #include "replace_file.h"
+#include "short_decimal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +78,12 @@ public:
         }
     }
 
+    // Reads the next `count` values of a data block, each as toDouble reads
+    // it, into `values` (null: read and dropped); returns how many the file
+    // held, fewer at its end. Plain decimals are parsed where they lie in the
+    // buffer; anything else goes through next().
+    size_t readValues(double* values, size_t count);
+
     // Line of the last token read, counted from 1.
     long line() const { return line_; }
 
@@ -91,16 +98,24 @@ private:
             buf_.clear();
             pos_ = 0;
         }
-        char chunk[1 << 16];
-        const size_t got = in_.read(chunk, sizeof chunk);
-        buf_.append(chunk, got);
+        const size_t kept = buf_.size();
+        buf_.resize(kept + kChunkBytes);
+        const size_t got = in_.read(&buf_[kept], kChunkBytes);
+        buf_.resize(kept + got);
+        if (got == 0) atEnd_ = true;
         return got > 0;
     }
+
+    static constexpr size_t kChunkBytes = 1 << 16;
+    // Bytes kept ahead of a value parsed in place, more than any plain
+    // decimal of the fast path takes up with its separator.
+    static constexpr size_t kLookahead = 64;
 
     InputFile& in_;
     std::string buf_;
     size_t pos_ = 0;
     long line_ = 1;
+    bool atEnd_ = false;
 };
 
 // atof: the longest leading number, 0 when there is none. No locale is ever
@@ -118,6 +133,42 @@ double toDouble(std::string_view token) {
         if (parsed.ec == std::errc() && parsed.ptr == end) return value;
     }
     return std::strtod(token.data(), nullptr);
+}
+
+size_t TokenCursor::readValues(double* values, size_t count) {
+    size_t read = 0;
+    while (read < count) {
+        if (buf_.size() - pos_ < kLookahead && !atEnd_) {
+            buf_.erase(0, pos_);
+            pos_ = 0;
+            while (buf_.size() < kLookahead && refill()) {
+            }
+        }
+        const char* const data = buf_.data();
+        const size_t size = buf_.size();
+        while (pos_ < size && isSpace(data[pos_])) {
+            if (data[pos_] == '\n') ++line_;
+            ++pos_;
+        }
+        if (pos_ == size) {
+            if (atEnd_) break;
+            continue;
+        }
+        double value = 0.0;
+        const char* after = parseShortDecimal(data + pos_, data + size, value);
+        // The number must be the whole token, and a token that reaches the
+        // end of the buffer may go on in the next chunk.
+        if (after != nullptr && (after < data + size ? isSpace(*after) : atEnd_)) {
+            pos_ = static_cast<size_t>(after - data);
+        } else {
+            std::string_view token;
+            if (!next(token)) break;
+            value = toDouble(token);
+        }
+        if (values) values[read] = value;
+        ++read;
+    }
+    return read;
 }
 
 // atoi, except that a value outside int reads as -1 (refused as a count).
@@ -234,12 +285,7 @@ void VolumeDX::readDX(const std::string& path) {
                 // Straight into the grid's own array: a whole map is held once.
                 std::shared_ptr<double[]> block;
                 if (static_cast<long long>(total) <= maxValues) block.reset(new double[std::max<size_t>(total, 1)]);
-                size_t read = 0;
-                std::string_view value;
-                while (read < total && cursor.next(value)) {
-                    if (block) block[read] = toDouble(value);
-                    ++read;
-                }
+                const size_t read = cursor.readValues(block.get(), total);
                 if (read < total) {
                     throw corrupted(path, dataLine,
                                     "the data block holds " + std::to_string(read) +
