@@ -5,8 +5,9 @@
 // kept seeds, written in the numeric form as OUT_DIR/NN/pocket_KKKKK.seed
 // (a thousand to a folder). The choices come from a fixed random sequence,
 // so the same arguments give the same collection.
+#include "fatal_error.h"
 #include "labelled_seed_file.h"
-#include "seedmatch_error.h"
+#include "numeric_seed_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,8 +50,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::vector<LabelledSeed>> sources;
         for (int i = 5; i < argc; ++i) {
-            std::ifstream in(argv[i]);
-            sources.push_back(readLabelledSeeds(in, argv[i]));
+            sources.push_back(readLabelledSeedFile<std::string>(argv[i]).seeds);
             if (sources.back().size() < largest) {
                 std::fprintf(stderr, "%s has %zu seeds, fewer than %zu\n", argv[i], sources.back().size(), largest);
                 return 1;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-    } catch (const SeedmatchError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    } catch (const FatalError& error) {
+        std::fputs(error.message.c_str(), stderr);
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 
 #include "match_report.h"
 #include "seed_matching.h"
+#include "fatal_error.h"
 #include "seed_reader.h"
 #include "seedmatch_error.h"
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
         readSeed(argv[2], S2);
         timeComparison("two pockets", S1, S2, w);
         timeComparison("pocket against itself", S1, S1, w);
+    } catch (const FatalError& error) {
+        std::fputs(error.message.c_str(), stdout);
+        return 1;
     } catch (const SeedmatchError& error) {
         std::printf("%s\n", error.what());
         return 1;

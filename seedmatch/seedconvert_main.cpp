@@ -1,7 +1,6 @@
 #include "fatal_error.h"
-#include "labelled_seed_file.h"
+#include "numeric_seed_file.h"
 #include "replace_file.h"
-#include "seedmatch_error.h"
 
 #include <exception>
 #include <iostream>
@@ -19,9 +18,6 @@ int main(int argc, char** argv) {
     } catch (const FatalError& error) {
         std::cout << error.message;
         return error.status;
-    } catch (const SeedmatchError& error) {
-        std::cout << error.what() << '\n';
-        return 1;
     } catch (const std::exception& error) {
         // Anything else (memory, a system error) still ends as one line.
         std::cout << "seedconvert: " << error.what() << '\n';

@@ -1,3 +1,4 @@
+#include "fatal_error.h"
 #include "match_report.h"
 #include "pocket_comparison.h"
 #include "result_table.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
             const PocketComparison comparison = comparePockets(S1, S2, {w1, w2, w3, T}, ScoreParameters{});
             std::cout << "score: " << formatNumber(comparison.score) << '\n';
         }
+    } catch (const FatalError& error) {
+        (error.stream == FatalError::Stream::Err ? std::cerr : std::cout) << error.message;
+        return error.status;
     } catch (const SeedmatchError& error) {
         std::cout << error.what() << '\n';
         return 1;

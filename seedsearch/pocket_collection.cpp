@@ -4,7 +4,6 @@
 #include "labelled_seed_file.h"
 #include "packed_collection.h"
 #include "seed_reader.h"
-#include "seedmatch_error.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -126,8 +125,9 @@ bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::str
     const SeedFile& file = files_[i];
     try {
         readSeed(file.path.c_str(), seeds);
-    } catch (const SeedmatchError& error) {
-        problem = file.origin + error.what();
+    } catch (const FatalError& error) {
+        // One line of the summary: the reader's message without its line end.
+        problem = file.origin + error.message.substr(0, error.message.find_last_not_of('\n') + 1);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "seed_file.h"
 
 #include "fatal_error.h"
+#include "labelled_seed_file.h"
 
 #include <cstddef>
 #include <map>
@@ -8,11 +9,9 @@
 
 namespace {
 
-// Every element of a counted array, its count first, each followed by a
-// blank: "n v1 ... vn ".
-void printCountedLine(std::ostream& out, const std::vector<float>& counted) {
-    for (float v : counted) out << v << ' ';
-    out << '\n';
+// The values of a counted array, without the count in element 0.
+std::vector<double> valuesOf(const std::vector<float>& counted) {
+    return std::vector<double>(counted.begin() + (counted.empty() ? 0 : 1), counted.end());
 }
 
 // The record a table holds under `key`, or an empty record (chain character
@@ -23,49 +22,25 @@ const ATOMStruct& lookUp(const std::map<int, ATOMStruct>& table, int key) {
     return found == table.end() ? empty : found->second;
 }
 
-// "label n" and one line per listed number, or "label 0" without a list.
-template <class PrintOne>
-void printIdList(std::ostream& out, const char* label, const CountedInts& ids, PrintOne printOne) {
-    out << label;
-    if (!ids || ids->empty()) {
-        out << "0\n";
-        return;
-    }
-    out << (*ids)[0] << '\n';
-    for (std::size_t n = 1; n < ids->size(); ++n) {
-        printOne((*ids)[n]);
-        out << '\n';
-    }
-}
-
-// An unknown chain (character code 0) is printed as a blank: the file stays
-// text.
-char chainOf(const ATOMStruct& record) { return record.chainID == '\0' ? ' ' : record.chainID; }
-
-void printCloseAtoms(std::ostream& out, const Seed& seed, const ProcessPDB& molecule) {
-    printIdList(out, "cAtom: ", seed.cA, [&](int serial) {
-        const ATOMStruct& atom = lookUp(molecule.atomTable, serial);
-        out << chainOf(atom) << ' ' << atom.resSeq << ' ' << atom.resName << ' ' << serial << ' ' << atom.atmName;
-    });
-    printIdList(out, "cRes: ", seed.cR, [&](int resSeq) {
-        const ATOMStruct& residue = lookUp(molecule.residueTable, resSeq);
-        out << chainOf(residue) << ' ' << resSeq << ' ' << residue.resName;
-    });
+// The numbers of a counted list ([n, id1..idn]); none for an absent list.
+std::vector<int> idsOf(const CountedInts& ids) {
+    if (!ids || ids->empty()) return {};
+    return std::vector<int>(ids->begin() + 1, ids->end());
 }
 
 void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molecule) {
     if (!out) return;
-    out << "Printing Seeds : " << seeds.getSeeds().size() << '\n';
-    out << "dim " << seeds.gs[0] << ' ' << seeds.gs[1] << ' ' << seeds.gs[2] << " del " << seeds.del[0]
-        << "  " << seeds.del[1] << ' ' << seeds.del[2] << " CenX " << seeds.cen[0] << " CenY "
-        << seeds.cen[1] << " CenZ " << seeds.cen[2] << '\n';
+    LabelledHeaderOf<double> header;
+    header.seedCount = seeds.size();
+    for (std::size_t k = 0; k < 3; ++k) {
+        header.gridCounts[k] = seeds.gs[k];
+        header.spacing[k] = seeds.del[k];
+        header.centre[k] = seeds.cen[k];
+    }
+    writeLabelledHeader(out, header);
     for (int i = 0; i < seeds.size(); ++i) {
-        out << "SeedNum: " << i << '\n';
         const Seed& seed = seeds.getSeeds()[static_cast<std::size_t>(i)];
-        if (molecule)
-            printSeed(out, seed, *molecule);
-        else
-            printSeed(out, seed);
+        writeLabelledSeed(out, i, molecule ? labelledSeedOf(seed, *molecule) : labelledSeedOf(seed));
     }
     // Lines end without a flush each; one flush at the end gives the same file.
     out.flush();
@@ -79,45 +54,38 @@ void printSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB& molec
     writeSeeds(out, seeds, &molecule);
 }
 
-void printSurf(std::ostream& out, const Surf& surf) {
-    if (!out) return;
-    out << "index: " << surf.index << '\n';
-    out << "XYZ: " << surf.x << ' ' << surf.y << ' ' << surf.z << '\n';
-    out << "ABC: " << surf.a << ' ' << surf.b << ' ' << surf.c << '\n';
-    out << "Pro: " << Surf::kSlots << '\n';
-    for (int k = 0; k < Surf::kSlots; ++k) out << '\t' << k << ": " << surf.pro[k] << '\n';
-}
-
-void printSeed(std::ostream& out, const Seed& seed) {
-    if (!out) return;
+LabelledSeedValues labelledSeedOf(const Seed& seed) {
     const Surf* surf = seed.getSurf();
     if (!surf) throw FatalError("cannot write a seed that has no surface point\n", -1);
     if (!seed.dbtwSeed) throw FatalError("cannot write a seed without its distances to the other seeds\n", -1);
 
-    out << "EXYZ: " << seed.ex << ' ' << seed.ey << ' ' << seed.ez << '\n';
-    printSurf(out, *surf);
-    int filled = 0;
-    for (const CountedFloats& inv : seed.invs) filled += inv ? 1 : 0;
-    out << "ProInvs: " << filled << '\n';
+    LabelledSeedValues record;
+    record.position = {seed.ex, seed.ey, seed.ez};
+    record.surfaceIndex = surf->index;
+    record.surfacePosition = {surf->x, surf->y, surf->z};
+    record.gridPosition = {surf->a, surf->b, surf->c};
+    record.properties.assign(surf->pro, surf->pro + Surf::kSlots);
     for (int slot = 0; slot < Surf::kSlots; ++slot) {
-        if (!seed.invs[slot]) continue;
-        out << '\t' << slot << ' ';
-        printCountedLine(out, *seed.invs[slot]);
+        if (seed.invs[slot]) record.invs[static_cast<std::size_t>(slot)] = valuesOf(*seed.invs[slot]);
     }
-    out << "DbtwSeeds: \n";
-    printCountedLine(out, *seed.dbtwSeed);
-    out << "HBDA: " << seed.nHBD << ' ' << seed.nHBA << '\n';
-    out << "nAROM: " << seed.nAROM << '\n';
-    out << "visHist: ";
-    if (seed.visHist) {
-        const std::vector<float>& hist = *seed.visHist;
-        for (std::size_t n = 1; n < hist.size(); ++n) out << hist[n] << ' ';
-    }
-    out << '\n';
+    record.distances = valuesOf(*seed.dbtwSeed);
+    record.nHBD = seed.nHBD;
+    record.nHBA = seed.nHBA;
+    record.nAROM = seed.nAROM;
+    if (seed.visHist) record.visHist = valuesOf(*seed.visHist);
+    return record;
 }
 
-void printSeed(std::ostream& out, const Seed& seed, const ProcessPDB& molecule) {
-    if (!out) return;
-    printSeed(out, seed);
-    printCloseAtoms(out, seed, molecule);
+LabelledSeedValues labelledSeedOf(const Seed& seed, const ProcessPDB& molecule) {
+    LabelledSeedValues record = labelledSeedOf(seed);
+    record.hasCloseLists = true;
+    for (int serial : idsOf(seed.cA)) {
+        const ATOMStruct& atom = lookUp(molecule.atomTable, serial);
+        record.closeAtoms.push_back({atom.chainID, atom.resSeq, atom.resName, serial, atom.atmName});
+    }
+    for (int resSeq : idsOf(seed.cR)) {
+        record.closeResidues.push_back({lookUp(molecule.residueTable, resSeq).chainID, resSeq,
+                                        lookUp(molecule.residueTable, resSeq).resName});
+    }
+    return record;
 }

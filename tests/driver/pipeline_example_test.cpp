@@ -2,6 +2,7 @@
 // whole surface, and the pocket with each ligand-based seed step. These check
 // the structure of what is written, not the numbers.
 #include "example_maps.h"
+#include "close_lists.h"
 #include "labelled_seed_file.h"
 #include "ligand_stages.h"
 #include "seeddesc_runner.h"
@@ -70,10 +71,10 @@ std::vector<Position> pdbPositions(const std::string& text) {
 
 // Distance from a seed's surface point to the nearest atom, in float as the
 // interface step measures it.
-float nearestAtom(const SeedBlock& s, const std::vector<Position>& atoms) {
+float nearestAtom(const LabelledSeedOf<float>& s, const std::vector<Position>& atoms) {
     float best = 1e30f;
     for (const Position& a : atoms) {
-        const float dx = s.xyz[0] - a[0], dy = s.xyz[1] - a[1], dz = s.xyz[2] - a[2];
+        const float dx = s.surfacePosition[0] - a[0], dy = s.surfacePosition[1] - a[1], dz = s.surfacePosition[2] - a[2];
         best = std::min(best, std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     return best;
@@ -86,27 +87,31 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
 // The count in the header is the number of blocks; every seed has 72 shape
 // invariants at order 15 and split potential and hydrogen-bond blocks; the
 // distances between seeds form a symmetric table with zeros on the diagonal.
-void expectSeedFileStructure(const LabelledSeedFile& file) {
-    ASSERT_EQ(file.count, static_cast<long>(file.seeds.size()));
+void expectSeedFileStructure(const LabelledSeedFileOf<float>& file) {
+    ASSERT_EQ(static_cast<size_t>(file.header.seedCount), file.seeds.size());
     ASSERT_FALSE(file.seeds.empty());
-    EXPECT_EQ(file.dim, "dim 97 97 97 del 0.5  0.5 0.5 CenX 17.998 CenY 17.789 CenZ 20.455");
+    EXPECT_EQ(file.header.gridCounts, (std::array<int, 3>{97, 97, 97}));
+    EXPECT_EQ(file.header.spacing, (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(file.header.centre, (std::array<float, 3>{17.998f, 17.789f, 20.455f}));
     const size_t n = file.seeds.size();
     for (size_t i = 0; i < n; ++i) {
-        const SeedBlock& s = file.seeds[i];
+        const LabelledSeedOf<float>& s = file.seeds[i];
         std::vector<std::pair<int, size_t>> blocks;
-        for (const auto& [slot, values] : s.invs) blocks.emplace_back(slot, values.size());
-        EXPECT_EQ(blocks, (std::vector<std::pair<int, size_t>>{{0, 72}, {3, 144}, {5, 144}})) << i;
-        ASSERT_EQ(s.dist.size(), n) << i;
-        EXPECT_EQ(s.dist[i], 0.0f) << i;
-        for (size_t j = 0; j < n; ++j) {
-            if (s.dist[j] != file.seeds[j].dist.at(i)) {
-                ADD_FAILURE() << "distance " << i << " -> " << j << " is " << s.dist[j] << ", back "
-                              << file.seeds[j].dist.at(i);
-            }
-            if (j != i && !(s.dist[j] > 0.0f)) ADD_FAILURE() << "distance " << i << " -> " << j << " is " << s.dist[j];
+        for (int slot = 0; slot < 8; ++slot) {
+            if (s.invs[static_cast<size_t>(slot)]) blocks.emplace_back(slot, s.invs[static_cast<size_t>(slot)]->size());
         }
-        EXPECT_EQ(s.pro[0], 1.0) << i;
-        EXPECT_TRUE(s.pro[3] == 1.0 || s.pro[3] == -1.0 || s.pro[3] == 0.0) << i;
+        EXPECT_EQ(blocks, (std::vector<std::pair<int, size_t>>{{0, 72}, {3, 144}, {5, 144}})) << i;
+        ASSERT_EQ(s.distances.size(), n) << i;
+        EXPECT_EQ(s.distances[i], 0.0f) << i;
+        for (size_t j = 0; j < n; ++j) {
+            if (s.distances[j] != file.seeds[j].distances.at(i)) {
+                ADD_FAILURE() << "distance " << i << " -> " << j << " is " << s.distances[j] << ", back "
+                              << file.seeds[j].distances.at(i);
+            }
+            if (j != i && !(s.distances[j] > 0.0f)) ADD_FAILURE() << "distance " << i << " -> " << j << " is " << s.distances[j];
+        }
+        EXPECT_EQ(s.properties[0], 1.0) << i;
+        EXPECT_TRUE(s.properties[3] == 1.0 || s.properties[3] == -1.0 || s.properties[3] == 0.0) << i;
         EXPECT_EQ(s.visHist.size(), 10u) << i;
     }
 }
@@ -124,17 +129,17 @@ protected:
     // A run with a ligand: the pocket is extracted, the plain variant of the
     // seed file is written and "I am ok here" ends the output; every seed lies
     // closer than `cutoffA` to an atom of `ligandText`.
-    static LabelledSeedFile checkLigandRun(const ScratchDir& dir, const Outcome& r, const std::string& ligandText,
+    static LabelledSeedFileOf<float> checkLigandRun(const ScratchDir& dir, const Outcome& r, const std::string& ligandText,
                                            float cutoffA) {
         EXPECT_EQ(r.status, 0) << r.out;
         const std::vector<std::string> lines = linesOf(r.out);
         EXPECT_TRUE(hasLine(lines, "extract pocket region ")) << r.out;
         EXPECT_FALSE(lines.empty() || lines.back() != "I am ok here") << r.out;
-        const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("run.seed")));
+        const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("run.seed"));
         expectSeedFileStructure(file);
         const std::vector<Position> atoms = pdbPositions(ligandText);
         for (size_t i = 0; i < file.seeds.size(); ++i) {
-            EXPECT_FALSE(file.seeds[i].hasLists) << i;
+            EXPECT_FALSE(file.seeds[i].hasCloseLists) << i;
             EXPECT_LT(nearestAtom(file.seeds[i], atoms), cutoffA + 1e-3f) << i;
         }
         return file;
@@ -157,7 +162,7 @@ TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
     const Outcome r = run(dir, {});
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> lines = linesOf(r.out);
-    const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("run.seed")));
+    const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("run.seed"));
     expectSeedFileStructure(file);
 
     // The selection's result, less the seeds of the separate cavity surfaces.
@@ -172,7 +177,7 @@ TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
         }
     }
     EXPECT_GT(dropped, 0) << "the example's cavity carries seeds";
-    EXPECT_EQ(file.count, selected - dropped);
+    EXPECT_EQ(file.header.seedCount, selected - dropped);
     EXPECT_TRUE(hasLine(lines, "SEED PARA: 97 97 97 0.5 0.5 0.5 17.998 17.789 20.455"));
     EXPECT_EQ(lines.back(), "PRINTING SEEDS");
     EXPECT_TRUE(dxFilesIn(dir).empty());
@@ -182,12 +187,15 @@ TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
     ASSERT_EQ(ids.serials.size(), 1663u);
     size_t listed = 0;
     for (size_t i = 0; i < file.seeds.size(); ++i) {
-        const SeedBlock& s = file.seeds[i];
-        EXPECT_TRUE(s.hasLists) << i;
-        for (int serial : s.atoms) EXPECT_TRUE(ids.serials.count(serial)) << "seed " << i << " atom " << serial;
-        for (int residue : s.residues) EXPECT_TRUE(ids.residues.count(residue)) << "seed " << i << " residue " << residue;
-        EXPECT_EQ(std::set<int>(s.atoms.begin(), s.atoms.end()).size(), s.atoms.size()) << i;
-        listed += s.atoms.empty() ? 0 : 1;
+        const LabelledSeedOf<float>& s = file.seeds[i];
+        EXPECT_TRUE(s.hasCloseLists) << i;
+        const std::vector<int> serials = closeSerials(s);
+        for (int serial : serials) EXPECT_TRUE(ids.serials.count(serial)) << "seed " << i << " atom " << serial;
+        for (int residue : closeResidueNumbers(s)) {
+            EXPECT_TRUE(ids.residues.count(residue)) << "seed " << i << " residue " << residue;
+        }
+        EXPECT_EQ(std::set<int>(serials.begin(), serials.end()).size(), serials.size()) << i;
+        listed += serials.empty() ? 0 : 1;
     }
     EXPECT_GT(listed, file.seeds.size() / 2);
 
@@ -256,14 +264,14 @@ TEST_F(DmsoExample, ALigandOfThreeAtomsReachesTheSeedsWithinEightAndAHalf) {
     const std::string three = dmso[0] + "\n" + dmso[1] + "\n" + dmso[2] + "\n";
     const std::string ligand = dir.write("three.pdb", three);
     const Outcome r = run(dir, {"-l", ligand});
-    const LabelledSeedFile file = checkLigandRun(dir, r, three, 8.5f);
+    const LabelledSeedFileOf<float> file = checkLigandRun(dir, r, three, 8.5f);
     const std::vector<std::string> lines = linesOf(r.out);
     EXPECT_FALSE(hasLine(lines, "START find interface "));
     EXPECT_FALSE(hasLine(lines, "START find seed closest to ligand atoms"));
     // Seeds beyond the usual 5 A show that the wider cutoff was used.
     const std::vector<Position> atoms = pdbPositions(three);
     const long beyondFive = std::count_if(file.seeds.begin(), file.seeds.end(),
-                                          [&](const SeedBlock& s) { return nearestAtom(s, atoms) > 5.0f + 1e-3f; });
+                                          [&](const LabelledSeedOf<float>& s) { return nearestAtom(s, atoms) > 5.0f + 1e-3f; });
     EXPECT_GT(beyondFive, 0);
 }
 

@@ -1,6 +1,7 @@
 // Whole runs of seeddesc on a hand-made wall with a cavity (tests/data/driver):
 // console, exit status, the files written and the seed descriptor file,
 // checked against what the fixture's map and atoms give.
+#include "close_lists.h"
 #include "labelled_seed_file.h"
 #include "seeddesc_runner.h"
 #include "volume_dx.h"
@@ -205,34 +206,38 @@ void expectLines(const std::vector<std::string>& actual, const std::vector<std::
 // point of the map, its positions are the grid point's, its distances form a
 // symmetric table with zeros on the diagonal, and its invariant slots are the
 // expected ones with 72 values per block at order 15.
-void expectWallSeeds(const LabelledSeedFile& file, const std::map<int, size_t>& invariantSizes) {
+void expectWallSeeds(const LabelledSeedFileOf<float>& file, const std::map<int, size_t>& invariantSizes) {
     const MapSurface& w = wall();
-    ASSERT_EQ(file.count, static_cast<long>(file.seeds.size()));
-    EXPECT_EQ(file.dim, "dim 14 18 18 del 0.5  0.5 0.5 CenX 3.25 CenY 4.25 CenZ 4.25");
+    ASSERT_EQ(static_cast<size_t>(file.header.seedCount), file.seeds.size());
+    EXPECT_EQ(file.header.gridCounts, (std::array<int, 3>{14, 18, 18}));
+    EXPECT_EQ(file.header.spacing, (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(file.header.centre, (std::array<float, 3>{3.25f, 4.25f, 4.25f}));
     const size_t n = file.seeds.size();
     for (size_t i = 0; i < n; ++i) {
-        const SeedBlock& s = file.seeds[i];
-        const auto [a, b, c] = s.abc;
+        const LabelledSeedOf<float>& s = file.seeds[i];
+        const auto [a, b, c] = s.gridPosition;
         ASSERT_TRUE(a >= 0 && a < w.nx && b >= 0 && b < w.ny && c >= 0 && c < w.nz) << i;
         EXPECT_TRUE(w.seed[w.key(a, b, c)]) << "seed " << i << " is not on a seed point";
-        EXPECT_EQ(s.index, static_cast<int>(w.key(a, b, c))) << i;
+        EXPECT_EQ(s.surfaceIndex, static_cast<int>(w.key(a, b, c))) << i;
         float x, y, z;
         w.position(a, b, c, x, y, z);
-        EXPECT_EQ(s.xyz, (std::array<float, 3>{x, y, z})) << i;
-        EXPECT_EQ(s.exyz, s.xyz) << i;
-        EXPECT_EQ(s.pro[0], 1.0) << i;
-        EXPECT_EQ(s.pro[1], 0.0) << i;
-        EXPECT_TRUE(s.pro[4] >= 0.0 && s.pro[4] <= 1.0) << i;
+        EXPECT_EQ(s.surfacePosition, (std::array<float, 3>{x, y, z})) << i;
+        EXPECT_EQ(s.position, s.surfacePosition) << i;
+        EXPECT_EQ(s.properties[0], 1.0) << i;
+        EXPECT_EQ(s.properties[1], 0.0) << i;
+        EXPECT_TRUE(s.properties[4] >= 0.0 && s.properties[4] <= 1.0) << i;
         EXPECT_EQ(s.visHist.size(), 10u) << i;
         std::map<int, size_t> sizes;
-        for (const auto& [slot, values] : s.invs) sizes[slot] = values.size();
+        for (int slot = 0; slot < 8; ++slot) {
+            if (s.invs[static_cast<size_t>(slot)]) sizes[slot] = s.invs[static_cast<size_t>(slot)]->size();
+        }
         EXPECT_EQ(sizes, invariantSizes) << i;
-        ASSERT_EQ(s.dist.size(), n) << i;
-        EXPECT_EQ(s.dist[i], 0.0f) << i;
+        ASSERT_EQ(s.distances.size(), n) << i;
+        EXPECT_EQ(s.distances[i], 0.0f) << i;
         for (size_t j = 0; j < n; ++j) {
-            EXPECT_EQ(s.dist[j], file.seeds[j].dist.at(i)) << i << " " << j;
+            EXPECT_EQ(s.distances[j], file.seeds[j].distances.at(i)) << i << " " << j;
             if (j != i) {
-                EXPECT_GT(s.dist[j], 0.0f) << i << " " << j;
+                EXPECT_GT(s.distances[j], 0.0f) << i << " " << j;
             }
         }
     }
@@ -246,7 +251,7 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.err, "");
     const std::string seedText = readText(dir.file("w.seed"));
-    const LabelledSeedFile file = parseLabelledSeedFile(seedText);
+    const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("w.seed"));
     ASSERT_GT(file.seeds.size(), 1u);
 
     // Console: the selection from every seed point of the map, the grid index
@@ -258,9 +263,9 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
         "readjusting radius from 4.8 to 5.5",
         "readjusting radius from 4.8 to 5.5",
         "START select seed by Interval: 2.5 Angstroms ( every 5 seed point )",
-        text("REDUCE SEED SIZE FROM: ", wall().seeds(), "  TO: ", file.count),
+        text("REDUCE SEED SIZE FROM: ", wall().seeds(), "  TO: ", file.header.seedCount),
     };
-    for (const SeedBlock& s : file.seeds) expected.push_back(text(s.abc[0], " ", s.abc[1], " ", s.abc[2]));
+    for (const LabelledSeedOf<float>& s : file.seeds) expected.push_back(text(s.gridPosition[0], " ", s.gridPosition[1], " ", s.gridPosition[2]));
     expected.push_back("SEED PARA: 14 18 18 0.5 0.5 0.5 3.25 4.25 4.25");
     expected.push_back("LZDrad: 6");
     for (const auto& marks : {wall().surface, hbondMarks()}) {
@@ -281,7 +286,7 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     }
     const std::vector<char> reached = hbondMarks();
     std::vector<char> seeded(w.surface.size(), 0);
-    for (const SeedBlock& s : file.seeds) seeded[w.key(s.abc[0], s.abc[1], s.abc[2])] = 1;
+    for (const LabelledSeedOf<float>& s : file.seeds) seeded[w.key(s.gridPosition[0], s.gridPosition[1], s.gridPosition[2])] = 1;
     for (size_t p = 0; p < w.surface.size(); ++p) {
         EXPECT_EQ(su.getGrid()[p], w.surface[p] ? 1.0 : 0.0) << p;
         EXPECT_EQ(seedGrid.getGrid()[p], seeded[p] ? 1.0 : 0.0) << p;
@@ -293,21 +298,21 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     expectWallSeeds(file, {{0, 72}, {5, 144}});
     std::set<double> roles;
     std::set<size_t> listSizes;
-    for (const SeedBlock& s : file.seeds) {
-        const std::vector<const FixtureAtom*> near = atomsNear(s.xyz[0], s.xyz[1], s.xyz[2]);
+    for (const LabelledSeedOf<float>& s : file.seeds) {
+        const std::vector<const FixtureAtom*> near = atomsNear(s.surfacePosition[0], s.surfacePosition[1], s.surfacePosition[2]);
         std::vector<int> serials, residues;
         for (const FixtureAtom* a : near) {
             serials.push_back(a->serial);
             if (std::find(residues.begin(), residues.end(), a->residue) == residues.end()) residues.push_back(a->residue);
         }
-        EXPECT_TRUE(s.hasLists);
-        EXPECT_EQ(s.atoms, serials);
-        EXPECT_EQ(s.residues, residues);
-        EXPECT_EQ(s.pro[5], hbRoleAt(s.xyz[0], s.xyz[1], s.xyz[2]));
-        EXPECT_EQ(hb.getGrid()[w.key(s.abc[0], s.abc[1], s.abc[2])], s.pro[5]);
-        for (int slot : {2, 3, 6, 7}) EXPECT_EQ(s.pro[static_cast<size_t>(slot)], 0.0) << slot;
+        EXPECT_TRUE(s.hasCloseLists);
+        EXPECT_EQ(closeSerials(s), serials);
+        EXPECT_EQ(closeResidueNumbers(s), residues);
+        EXPECT_EQ(s.properties[5], hbRoleAt(s.surfacePosition[0], s.surfacePosition[1], s.surfacePosition[2]));
+        EXPECT_EQ(hb.getGrid()[w.key(s.gridPosition[0], s.gridPosition[1], s.gridPosition[2])], s.properties[5]);
+        for (int slot : {2, 3, 6, 7}) EXPECT_EQ(s.properties[static_cast<size_t>(slot)], 0.0) << slot;
         EXPECT_EQ(s.nAROM, 0);
-        roles.insert(s.pro[5]);
+        roles.insert(s.properties[5]);
         listSizes.insert(serials.size());
     }
     // The fixture reaches seeds with different nearest atoms and leaves some unreached.
@@ -318,7 +323,7 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     // One seed block, line by line. Every listed atom and residue is named as
     // wall.mol2 names it (atom name; residue name of the substructure), with a
     // blank for the chain MOL2 does not know.
-    const SeedBlock& first = file.seeds[0];
+    const LabelledSeedOf<float>& first = file.seeds[0];
     const std::map<int, std::string> atomNames = {{1, "C1"}, {2, "O1"},  {3, "HO1"}, {4, "C2"},
                                                   {5, "N2"}, {6, "HN1"}, {7, "HN2"}};
     const std::map<int, std::string> residueNames = {{1, "SER"}, {2, "LYS"}};
@@ -328,8 +333,8 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
         }
         return 0;
     };
-    const auto [a, b, c] = first.abc;
-    const std::string position = text(first.xyz[0], " ", first.xyz[1], " ", first.xyz[2]);
+    const auto [a, b, c] = first.gridPosition;
+    const std::string position = text(first.surfacePosition[0], " ", first.surfacePosition[1], " ", first.surfacePosition[2]);
     std::vector<std::string> block = {
         "SeedNum: 0",
         "EXYZ: " + position,
@@ -342,31 +347,31 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
         "\t2: 0",
         "\t3: 0",
         R"(re:\t4: (0|1|0\.\d+))",
-        text("\t5: ", hbRoleAt(first.xyz[0], first.xyz[1], first.xyz[2])),
+        text("\t5: ", hbRoleAt(first.surfacePosition[0], first.surfacePosition[1], first.surfacePosition[2])),
         "\t6: 0",
         "\t7: 0",
         "ProInvs: 2",
         R"(re:\t0 72 (\S+ ){72})",
         R"(re:\t5 144 (\S+ ){144})",
         "DbtwSeeds: ",
-        text("re:", file.count, " 0 (\\d+ ){", file.count - 1, "}"),
+        text("re:", file.header.seedCount, " 0 (\\d+ ){", file.header.seedCount - 1, "}"),
         R"(re:HBDA: \d+ \d+)",
         "nAROM: 0",
         R"(re:visHist: (\d+ ){10})",
-        text("cAtom: ", first.atoms.size()),
+        text("cAtom: ", first.closeAtoms.size()),
     };
-    for (int serial : first.atoms) {
+    for (int serial : closeSerials(first)) {
         const int residue = residueOf(serial);
         block.push_back(text("  ", residue, " ", residueNames.at(residue), " ", serial, " ", atomNames.at(serial)));
     }
-    block.push_back(text("cRes: ", first.residues.size()));
-    for (int residue : first.residues) block.push_back(text("  ", residue, " ", residueNames.at(residue)));
+    block.push_back(text("cRes: ", first.closeResidues.size()));
+    for (int residue : closeResidueNumbers(first)) block.push_back(text("  ", residue, " ", residueNames.at(residue)));
     block.push_back("SeedNum: 1");
     const std::vector<std::string> fileLines = linesOf(seedText);
     ASSERT_GT(fileLines.size(), block.size() + 2);
     expectLines(std::vector<std::string>(fileLines.begin() + 2, fileLines.begin() + 2 + static_cast<long>(block.size())),
                 block);
-    EXPECT_FALSE(first.atoms.empty());
+    EXPECT_FALSE(first.closeAtoms.empty());
 }
 
 TEST(SeeddescWallRun, EachPropertySwitchAddsItsGridAndItsInvariants) {
@@ -396,18 +401,18 @@ TEST(SeeddescWallRun, EachPropertySwitchAddsItsGridAndItsInvariants) {
         const std::vector<std::string> lines = linesOf(r.out);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Para: "), static_cast<long>(2 * k.invariants.size())) << what;
 
-        const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("w.seed")));
+        const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("w.seed"));
         expectWallSeeds(file, k.invariants);
         const bool potential = k.invariants.count(3) > 0, hydrophobic = k.invariants.count(6) > 0;
         std::set<double> signs, hydrophobicity;
-        for (const SeedBlock& s : file.seeds) {
+        for (const LabelledSeedOf<float>& s : file.seeds) {
             // The map's potential is 0.8 (y - 4.25) kT/e; its sign is stored negated.
-            EXPECT_EQ(s.pro[3], potential ? (s.xyz[1] < 4.25f ? 1.0 : -1.0) : 0.0) << what;
-            EXPECT_TRUE(std::fabs(s.pro[2]) <= 1.0) << what;
+            EXPECT_EQ(s.properties[3], potential ? (s.surfacePosition[1] < 4.25f ? 1.0 : -1.0) : 0.0) << what;
+            EXPECT_TRUE(std::fabs(s.properties[2]) <= 1.0) << what;
             if (!potential) {
-                EXPECT_EQ(s.pro[2], 0.0) << what;
+                EXPECT_EQ(s.properties[2], 0.0) << what;
             }
-            hydrophobicity.insert(s.pro[6]);
+            hydrophobicity.insert(s.properties[6]);
         }
         if (hydrophobic) {
             for (double v : hydrophobicity) EXPECT_TRUE(v == 1.0 || v == -1.0 || v == 0.0) << v;
@@ -483,11 +488,11 @@ TEST(SeeddescWallRun, PselSelectsBySurfaceAtomsOfThePqrFileInsteadOfByInterval) 
     ScratchDir dir;
     const Outcome r = runSeeddesc(dir, runArgs({"-q", kPqr, "-psel"}));
     ASSERT_EQ(r.status, 0) << r.out;
-    const LabelledSeedFile file = parseLabelledSeedFile(readText(dir.file("w.seed")));
+    const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("w.seed"));
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[4], "START select seed by close surface Atom2");
-    EXPECT_EQ(lines[5], text("REDUCE SEED SIZE FROM: ", wall().seeds(), "  TO: ", file.count));
+    EXPECT_EQ(lines[5], text("REDUCE SEED SIZE FROM: ", wall().seeds(), "  TO: ", file.header.seedCount));
     EXPECT_EQ(r.out.find("START select seed by Interval"), std::string::npos);
     // At most one seed per atom of the PQR file.
     EXPECT_GE(file.seeds.size(), 1u);

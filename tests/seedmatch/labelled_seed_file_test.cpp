@@ -1,8 +1,8 @@
+#include "fatal_error.h"
 #include "labelled_seed_file.h"
+#include "numeric_seed_file.h"
 #include "seed_fixtures.h"
 #include "seed_reader.h"
-#include "seedmatch_error.h"
-#include "fatal_error.h"
 #include "grid/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +14,13 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 std::vector<LabelledSeed> parse(const std::string& text) {
     std::istringstream in(text);
-    return readLabelledSeeds(in, "pocket_a.seeds");
+    std::vector<LabelledSeed> seeds;
+    readLabelledSeeds<std::string>(in, "pocket_a.seeds", [&](LabelledSeed&& seed, const LabelledHeaderOf<std::string>&) {
+        seeds.push_back(std::move(seed));
+    });
+    return seeds;
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to, bool last = false) {
@@ -38,7 +35,7 @@ std::string numericOf(const std::vector<LabelledSeed>& seeds) {
     return out.str();
 }
 
-const std::string kPocketA = fileText(fixturePath("pocket_a.seeds"));
+const std::string kPocketA = readText(fixturePath("pocket_a.seeds"));
 
 }  // namespace
 
@@ -57,12 +54,67 @@ TEST(LabelledReader, KeepsTheNumbersTheComparisonUses) {
     EXPECT_EQ(seeds[2].distances, (std::vector<std::string>{"5", "3", "0"}));
 
     // The variant with close atoms and residues.
-    std::istringstream withAtoms(fileText(fixturePath("pocket_b_atoms.seeds")));
-    const std::vector<LabelledSeed> b = readLabelledSeeds(withAtoms, "pocket_b_atoms.seeds");
+    const std::vector<LabelledSeed> b = readLabelledSeedFile<std::string>(fixturePath("pocket_b_atoms.seeds")).seeds;
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[1].position[0], "7");
     EXPECT_EQ(b[1].nHBA, 7);
     EXPECT_EQ(b[1].distances, (std::vector<std::string>{"3", "0"}));
+}
+
+TEST(LabelledFile, ReadAndWrittenAgainGivesTheSameBytes) {
+    for (const std::string name : {"pocket_a.seeds", "pocket_b_atoms.seeds"}) {
+        const LabelledSeedFileOf<std::string> file = readLabelledSeedFile<std::string>(fixturePath(name));
+        std::ostringstream out;
+        writeLabelledHeader(out, file.header);
+        for (std::size_t i = 0; i < file.seeds.size(); ++i) writeLabelledSeed(out, static_cast<int>(i), file.seeds[i]);
+        EXPECT_EQ(out.str(), readText(fixturePath(name))) << name;
+    }
+}
+
+TEST(LabelledFile, KeepsTheHeaderAndTheCloseAtomsAndResidues) {
+    const LabelledSeedFileOf<double> file = readLabelledSeedFile<double>(fixturePath("pocket_b_atoms.seeds"));
+    EXPECT_EQ(file.header.seedCount, 2);
+    EXPECT_EQ(file.header.gridCounts, (std::array<int, 3>{30, 20, 20}));
+    EXPECT_EQ(file.header.centre, (std::array<double, 3>{8, 2, -3}));
+    const LabelledSeedValues& first = file.seeds[0];
+    EXPECT_EQ(first.surfaceIndex, 7);
+    EXPECT_EQ(first.gridPosition, (std::array<int, 3>{21, 10, 9}));
+    EXPECT_EQ(first.properties, (std::vector<double>{1, 0, 0.25, 1, 0.5, 0, -0.3, 0}));
+    EXPECT_EQ(first.visHist, (std::vector<double>{0.5}));
+    ASSERT_TRUE(first.hasCloseLists);
+    ASSERT_EQ(first.closeAtoms.size(), 2u);
+    EXPECT_EQ(first.closeAtoms[1].chain, 'A');
+    EXPECT_EQ(first.closeAtoms[1].resSeq, 12);
+    EXPECT_EQ(first.closeAtoms[1].resName, "GLY");
+    EXPECT_EQ(first.closeAtoms[1].serial, 102);
+    EXPECT_EQ(first.closeAtoms[1].atomName, "C");
+    ASSERT_EQ(first.closeResidues.size(), 1u);
+    EXPECT_EQ(first.closeResidues[0].resName, "GLY");
+}
+
+TEST(LabelledFile, UnknownChainsAndNamesStayTextAndReadBack) {
+    LabelledSeed seed = parse(kPocketA)[0];
+    seed.hasCloseLists = true;
+    seed.closeAtoms = {{'\0', 0, "", 999, ""}, {'B', 4, "SER", 31, "OG"}};
+    seed.closeResidues = {{'\0', 40, ""}};
+    std::ostringstream out;
+    writeLabelledSeed(out, 0, seed);
+    const std::string block = out.str();
+    EXPECT_EQ(block.find('\0'), std::string::npos);
+    EXPECT_NE(block.find("cAtom: 2\n  0  999 \nB 4 SER 31 OG\ncRes: 1\n  40 \n"), std::string::npos) << block;
+
+    std::istringstream in("Printing Seeds : 1\ndim 1 1 1 del 1  1 1 CenX 0 CenY 0 CenZ 0\n" + block);
+    LabelledSeed back;
+    readLabelledSeeds<std::string>(in, "one.seed", [&](LabelledSeed&& read, const LabelledHeaderOf<std::string>&) {
+        back = std::move(read);
+    });
+    ASSERT_EQ(back.closeAtoms.size(), 2u);
+    EXPECT_EQ(back.closeAtoms[0].chain, ' ');
+    EXPECT_EQ(back.closeAtoms[0].resName, "");
+    EXPECT_EQ(back.closeAtoms[0].serial, 999);
+    EXPECT_EQ(back.closeAtoms[0].atomName, "");
+    EXPECT_EQ(back.closeAtoms[1].atomName, "OG");
+    EXPECT_EQ(back.closeResidues[0].resSeq, 40);
 }
 
 TEST(LabelledReader, ToleratesLineEndsAndTrailingBlanksThatEditorsChange) {
@@ -111,14 +163,19 @@ TEST(LabelledReader, RefusesMalformedFilesNamingTheLine) {
         {kPocketA + "cRes: 0\n", "pocket_a.seeds:81: text after the last of the 3 seeds"},
         {replaced(kPocketA, "visHist: 1 \n", "visHist: 1 \ncAtom: 2\nA 1 GLY 5 N\n", true),
          "pocket_a.seeds: the file ends before line 2 under the \"cAtom: \" line of seed 2"},
+        {replaced(kPocketA, "visHist: 1 \n", "visHist: 1 \ncAtom: 1\nA x GLY 5 N\ncRes: 0\n", true),
+         "pocket_a.seeds:82: line 1 under the \"cAtom: \" line of seed 2, residue number: \"x\" is not an integer"},
+        {replaced(kPocketA, "visHist: 1 \n", "visHist: 1 \ncAtom: 0\ncRes: 1\nA12 GLY\n", true),
+         "pocket_a.seeds:83: line 1 under the \"cRes: \" line of seed 2 must start with a chain character and a blank"},
     };
     for (const Case& c : cases) {
         try {
             parse(c.text);
             ADD_FAILURE() << "accepted a file that should give: " << c.message;
-        } catch (const SeedmatchError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << "message: " << error.what() << "\nexpected: " << c.message;
+        } catch (const FatalError& error) {
+            EXPECT_NE(error.message.find(c.message), std::string::npos)
+                << "message: " << error.message << "\nexpected: " << c.message;
+            EXPECT_EQ(error.status, 1);
         }
     }
 }
@@ -153,8 +210,7 @@ TEST(Conversion, RoundTripKeepsPositionsBlocksCountsAndDistances) {
         std::vector<SEED> fromNumeric, fromLabelled;
         readSeed(numericPath.c_str(), fromNumeric);
         readSeed(fixturePath(name).c_str(), fromLabelled);
-        std::istringstream in(fileText(fixturePath(name)));
-        const std::vector<LabelledSeed> labelled = readLabelledSeeds(in, name);
+        const std::vector<LabelledSeed> labelled = readLabelledSeedFile<std::string>(fixturePath(name)).seeds;
 
         ASSERT_EQ(fromNumeric.size(), labelled.size()) << name;
         ASSERT_EQ(fromLabelled.size(), labelled.size()) << name;
@@ -195,9 +251,9 @@ TEST(Conversion, RefusesInputThatIsNotLabelledAndOutputThatCannotBeWritten) {
     try {
         convertLabelledSeedFile(numericPath, scratch.file("refuse2.num"));
         ADD_FAILURE() << "a numeric file was taken for a labelled one";
-    } catch (const SeedmatchError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  numericPath + " is not a labelled seed file: its first line does not start with \"Printing Seeds : \"");
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message,
+                  numericPath + " is not a labelled seed file: its first line does not start with \"Printing Seeds : \"\n");
     }
     const std::string unwritable = scratch.file("no_such_dir/out.num");
     try {
@@ -215,10 +271,10 @@ TEST(Conversion, ARefusedInputKeepsTheEarlierFileAndLeavesNothingElse) {
     const ScratchDir scratch;
     const std::string numericPath = scratch.file("pocket.num");
     convertLabelledSeedFile(fixturePath("pocket_a.seeds"), numericPath);
-    const std::string earlier = fileText(numericPath);
+    const std::string earlier = readText(numericPath);
     const std::string broken = scratch.write("broken.seeds", replaced(kPocketA, "nAROM: 0", "nAROM: x", true));
-    EXPECT_THROW(convertLabelledSeedFile(broken, numericPath), SeedmatchError);
-    EXPECT_EQ(fileText(numericPath), earlier);
+    EXPECT_THROW(convertLabelledSeedFile(broken, numericPath), FatalError);
+    EXPECT_EQ(readText(numericPath), earlier);
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.file(""))) {
         EXPECT_TRUE(entry.path().filename() == "pocket.num" || entry.path().filename() == "broken.seeds")

@@ -3,6 +3,7 @@
 // must carry exactly the positions, invariant blocks, counts and distances
 // that the labelled text holds.
 #include "grid/scratch_dir.h"
+#include "labelled_seed_file.h"
 #include "seed_reader.h"
 #include "seed_record.h"
 
@@ -10,8 +11,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,57 +18,6 @@
 namespace {
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/driver/";
-
-// What the comparison uses of one seed, taken straight from the labelled text.
-struct LabelledNumbers {
-    std::array<double, 3> exyz{};
-    std::map<int, std::vector<double>> slots;
-    int hbd = 0, hba = 0, arom = 0;
-    std::vector<double> dist;
-};
-
-std::vector<double> numbersAfter(std::istringstream& in) {
-    std::vector<double> values;
-    double v;
-    while (in >> v) values.push_back(v);
-    return values;
-}
-
-std::vector<LabelledNumbers> parseLabelled(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<LabelledNumbers> seeds;
-    std::string line;
-    bool distancesNext = false;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string label;
-        if (distancesNext) {
-            std::vector<double> values = numbersAfter(fields);
-            EXPECT_FALSE(values.empty());
-            EXPECT_EQ(values[0], static_cast<double>(values.size() - 1));
-            seeds.back().dist.assign(values.begin() + 1, values.end());
-            distancesNext = false;
-            continue;
-        }
-        if (line.rfind("SeedNum: ", 0) == 0) {
-            seeds.emplace_back();
-        } else if (line.rfind("EXYZ: ", 0) == 0) {
-            fields >> label >> seeds.back().exyz[0] >> seeds.back().exyz[1] >> seeds.back().exyz[2];
-        } else if (!seeds.empty() && line.size() > 1 && line[0] == '\t' && line.find(':') == std::string::npos) {
-            int slot = 0, count = 0;
-            fields >> slot >> count;
-            seeds.back().slots[slot] = numbersAfter(fields);
-            EXPECT_EQ(seeds.back().slots[slot].size(), static_cast<size_t>(count));
-        } else if (line.rfind("DbtwSeeds: ", 0) == 0) {
-            distancesNext = true;
-        } else if (line.rfind("HBDA: ", 0) == 0) {
-            fields >> label >> seeds.back().hbd >> seeds.back().hba;
-        } else if (line.rfind("nAROM: ", 0) == 0) {
-            fields >> label >> seeds.back().arom;
-        }
-    }
-    return seeds;
-}
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -86,26 +34,33 @@ TEST(PipelineRoundTrip, ConvertedAndLabelledSeedFilesCarryTheSameNumbers) {
     const std::string labelled = prefix + ".seed", numeric = prefix + ".num";
     ASSERT_EQ(run(std::string("'") + SEEDCONVERT_EXE + "' '" + labelled + "' '" + numeric + "'"), 0);
 
-    const std::vector<LabelledNumbers> expected = parseLabelled(labelled);
+    // The seed-file module reads seeddesc's file and writes it back unchanged.
+    const LabelledSeedFileOf<std::string> text = readLabelledSeedFile<std::string>(labelled);
+    std::ostringstream rewritten;
+    writeLabelledHeader(rewritten, text.header);
+    for (size_t i = 0; i < text.seeds.size(); ++i) writeLabelledSeed(rewritten, static_cast<int>(i), text.seeds[i]);
+    EXPECT_EQ(rewritten.str(), readText(labelled));
+
+    const std::vector<LabelledSeedValues> expected = readLabelledSeedFile<double>(labelled).seeds;
     ASSERT_GT(expected.size(), 1u);
-    const std::array<int, 6> slotOfBlock = {0, 3, 4, 5, 6, 7};
     for (const std::string& file : {numeric, labelled}) {
         std::vector<SEED> seeds;
         readSeed(file.c_str(), seeds);
         ASSERT_EQ(seeds.size(), expected.size()) << file;
         for (size_t i = 0; i < seeds.size(); ++i) {
             const SEED& s = seeds[i];
-            const LabelledNumbers& e = expected[i];
-            EXPECT_EQ((std::array<double, 3>{s.x, s.y, s.z}), e.exyz) << file << " seed " << i;
-            for (int k = 0; k < 6; ++k) {
-                ASSERT_TRUE(e.slots.count(slotOfBlock[k])) << "slot " << slotOfBlock[k];
-                EXPECT_EQ(s.proInvs[k], e.slots.at(slotOfBlock[k])) << file << " seed " << i << " block " << k;
+            const LabelledSeedValues& e = expected[i];
+            EXPECT_EQ((std::array<double, 3>{s.x, s.y, s.z}), e.position) << file << " seed " << i;
+            for (size_t k = 0; k < 6; ++k) {
+                const auto& slot = e.invs[static_cast<size_t>(kNumericBlockSlots[k])];
+                ASSERT_TRUE(slot.has_value()) << "slot " << kNumericBlockSlots[k];
+                EXPECT_EQ(s.proInvs[k], *slot) << file << " seed " << i << " block " << k;
             }
-            EXPECT_EQ(s.nHBD, e.hbd) << file << " seed " << i;
-            EXPECT_EQ(s.nHBA, e.hba) << file << " seed " << i;
-            EXPECT_EQ(s.nAROM, e.arom) << file << " seed " << i;
+            EXPECT_EQ(s.nHBD, e.nHBD) << file << " seed " << i;
+            EXPECT_EQ(s.nHBA, e.nHBA) << file << " seed " << i;
+            EXPECT_EQ(s.nAROM, e.nAROM) << file << " seed " << i;
             EXPECT_EQ(s.nDbtw, static_cast<int>(expected.size())) << file << " seed " << i;
-            EXPECT_EQ(s.dbtwSeed, e.dist) << file << " seed " << i;
+            EXPECT_EQ(s.dbtwSeed, e.distances) << file << " seed " << i;
         }
     }
 }

@@ -1,6 +1,8 @@
-#include "seed_reader.h"
+#include "fatal_error.h"
+#include "grid/scratch_dir.h"
+#include "numeric_seed_file.h"
 #include "seed_fixtures.h"
-#include "seedmatch_error.h"
+#include "seed_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +11,11 @@
 
 namespace {
 
-std::vector<SEED> readText(const std::string& text, std::vector<SEED> seeds = {}) {
-    std::istringstream in(text);
-    readNumericSeeds(in, "test.num", seeds);
+// The seeds of a numeric file holding `text`, read as seedmatch reads them
+// (with their histograms), after `seeds`.
+std::vector<SEED> readNumeric(const std::string& text, std::vector<SEED> seeds = {}) {
+    const ScratchDir scratch;
+    readSeed(scratch.write("test.num", text).c_str(), seeds);
     return seeds;
 }
 
@@ -34,7 +38,7 @@ const char* const kTwoSeeds =
 }  // namespace
 
 TEST(NumericReader, ReadsEveryFieldByTheHeaderLengths) {
-    const std::vector<SEED> seeds = readText(kTwoSeeds);
+    const std::vector<SEED> seeds = readNumeric(kTwoSeeds);
     ASSERT_EQ(seeds.size(), 2u);
     const SEED& first = seeds[0];
     EXPECT_EQ(first.x, 1.5);
@@ -68,11 +72,11 @@ TEST(NumericReader, ReadsEveryFieldByTheHeaderLengths) {
 }
 
 TEST(NumericReader, AppendsAfterExistingSeeds) {
-    std::vector<SEED> seeds = readText(kTwoSeeds);
-    seeds = readText(kTwoSeeds, seeds);
+    std::vector<SEED> seeds = readNumeric(kTwoSeeds);
+    seeds = readNumeric(kTwoSeeds, seeds);
     ASSERT_EQ(seeds.size(), 4u);
     EXPECT_EQ(seeds[2].x, 1.5);
-    EXPECT_EQ(readText("0 72 144 72 144 144 72\n", seeds).size(), 4u);
+    EXPECT_EQ(readNumeric("0 72 144 72 144 144 72\n", seeds).size(), 4u);
 }
 
 TEST(NumericReader, RefusesBrokenFilesNamingFileLineAndFault) {
@@ -114,9 +118,10 @@ TEST(NumericReader, RefusesBrokenFilesNamingFileLineAndFault) {
         try {
             readNumericSeeds(in, "test.num", seeds);
             ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const SeedmatchError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << "message: " << error.what() << "\nexpected: " << c.message;
+        } catch (const FatalError& error) {
+            EXPECT_NE(error.message.find(c.message), std::string::npos)
+                << "message: " << error.message << "\nexpected: " << c.message;
+            EXPECT_EQ(error.status, 1);
         }
         EXPECT_EQ(seeds.size(), 1u) << "a refused file must add no seed";
     }
@@ -131,8 +136,9 @@ TEST(NumericReader, ReportsAFileThatCannotBeOpenedOrIsAFolder) {
         try {
             readSeed(path.c_str(), seeds);
             ADD_FAILURE() << path << " was read";
-        } catch (const SeedmatchError& error) {
-            EXPECT_EQ(std::string(error.what()), message);
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.message, message + "\n");
+            EXPECT_EQ(error.status, 1);
         }
     }
 }

@@ -158,10 +158,9 @@ TEST(SeedFile, SeedsThatCannotBeWrittenEndTheRun) {
     Seed noDistances = t.seeds.getSeeds()[1];
     noDistances.dbtwSeed.reset();
     for (const Seed& seed : {unlinked, noDistances}) {
-        std::ostringstream out;
         try {
-            printSeed(out, seed);
-            ADD_FAILURE() << "written: " << out.str();
+            labelledSeedOf(seed);
+            ADD_FAILURE() << "a seed without a surface point or distances was taken";
         } catch (const FatalError& e) {
             EXPECT_EQ(e.status, -1);
             EXPECT_EQ(e.message.back(), '\n');

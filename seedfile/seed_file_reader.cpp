@@ -1,0 +1,24 @@
+#include "seed_file_reader.h"
+
+#include "labelled_seed_file.h"
+#include "numeric_seed_file.h"
+#include "seed_file_input.h"
+
+#include <filesystem>
+#include <utility>
+
+std::vector<SEED> readSeedFile(const std::string& path) {
+    std::ifstream in = openSeedFile(path);
+    std::vector<SEED> seeds;
+    if (!isLabelledSeedStream(in)) {
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+        readNumericSeeds(in, path, seeds, unknown ? 0 : static_cast<std::size_t>(size));
+        return seeds;
+    }
+    readLabelledSeeds<double>(in, path, [&](LabelledSeedValues&& seed, const LabelledHeaderOf<double>& header) {
+        if (seeds.empty()) seeds.reserve(static_cast<std::size_t>(header.seedCount));
+        seeds.push_back(numericSeedOf(std::move(seed)));
+    });
+    return seeds;
+}
