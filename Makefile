@@ -1,9 +1,11 @@
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= 2
 PREFIX ?= /usr/local
 
-.PHONY: all build programs install test sanitize demo workflow-demo bench clean
+.PHONY: all build programs install test sanitize fuzz demo workflow-demo bench clean
 
 all: build
 
@@ -32,6 +34,14 @@ sanitize:
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) \
 	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run'
 
+# Every fuzz target (fuzz/) for FUZZ_SECONDS each, built with clang and
+# libFuzzer in $(FUZZ_DIR); FUZZ_TARGETS picks some. Not part of `make test`,
+# which replays the inputs kept in tests/data/fuzz.
+fuzz:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DSEEDDESC_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	fuzz/run_fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 demo: programs
 	scripts/demo $(BUILD_DIR)
 
@@ -48,4 +58,4 @@ bench:
 	scripts/bench $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

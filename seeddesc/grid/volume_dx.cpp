@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -190,12 +191,13 @@ FatalError corrupted(const std::string& path, long line, const std::string& what
 constexpr double kMinSpacingA = 0.01;
 
 // A token that is a finite number as a whole. Origin and spacing are read
-// strictly: a short line would otherwise take the next keyword as 0.
+// strictly: a short line would otherwise take the next keyword as 0. They are
+// kept as float, so a value beyond its range would become infinite.
 bool wholeFiniteNumber(std::string_view token, double& value) {
     if (token.empty()) return false;
     char* end = nullptr;
     value = std::strtod(token.data(), &end);
-    return end == token.data() + token.size() && std::isfinite(value);
+    return end == token.data() + token.size() && std::fabs(value) <= FLT_MAX;
 }
 
 double originValue(TokenCursor& cursor, const std::string& path) {
@@ -327,6 +329,13 @@ void VolumeDX::readDX(const std::string& path) {
     // Without delta lines the spacing the grid had is kept, when it is one.
     if (!haveSpacing && !(std::min({spacing[0], spacing[1], spacing[2]}) >= kMinSpacingA)) {
         throw FatalError("Corrupted DX file " + path + ": it gives no grid spacing (\"delta\")\n", 1);
+    }
+    // Grid positions are float too: the far corner must not lie at infinity.
+    for (int a = 0; a < 3; ++a) {
+        const double farCorner = static_cast<double>(origin[a]) + static_cast<double>(spacing[a]) * (counts[a] - 1.0);
+        if (!(std::fabs(farCorner) <= FLT_MAX)) {
+            throw corrupted(path, countsLine, "the grid reaches beyond the float range from its origin and spacing");
+        }
     }
     for (int a = 0; a < 3; ++a) {
         gs[a] = counts[a];

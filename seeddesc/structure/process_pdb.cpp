@@ -3,18 +3,24 @@
 #include "atom_line_fields.h"
 #include "fatal_error.h"
 
+#include <cfloat>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 
 namespace {
 
+// One coordinate column; kept as float, so a value beyond its range would
+// become infinite.
+bool coordinateColumn(const std::string& line, int first, int last) {
+    double value = 0.0;
+    return columnFiniteReal(line, first, last, value) && std::fabs(value) <= FLT_MAX;
+}
+
 // A coordinate read as 0 from a cut or damaged line would put the atom
 // somewhere plausible and nobody would notice.
 void requireCoordinates(const std::string& path, int lineNumber, const std::string& line) {
-    double ignored = 0.0;
-    if (columnFiniteReal(line, 31, 38, ignored) && columnFiniteReal(line, 39, 46, ignored) &&
-        columnFiniteReal(line, 47, 54, ignored)) {
+    if (coordinateColumn(line, 31, 38) && coordinateColumn(line, 39, 46) && coordinateColumn(line, 47, 54)) {
         return;
     }
     throw FatalError(path + ", line " + std::to_string(lineNumber) +
