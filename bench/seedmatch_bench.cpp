@@ -14,7 +14,6 @@
 #include "seed_matching.h"
 #include "fatal_error.h"
 #include "seed_reader.h"
-#include "seedmatch_error.h"
 
 namespace {
 
@@ -72,9 +71,6 @@ int main(int argc, char** argv) {
         timeComparison("pocket against itself", S1, S1, w);
     } catch (const FatalError& error) {
         std::fputs(error.message.c_str(), stdout);
-        return 1;
-    } catch (const SeedmatchError& error) {
-        std::printf("%s\n", error.what());
         return 1;
     }
     return 0;

@@ -1,7 +1,7 @@
 #include "seed_matching.h"
 
 #include "seed_distance.h"
-#include "seedmatch_error.h"
+#include "fatal_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +18,17 @@ constexpr double kNoBid = -9999.0;
 constexpr double kScoreCeiling = 999999.0;
 constexpr double kUnscored = -1.0;
 
+// Seeds that break the record's invariants end the run like a bad seed file:
+// the message on a line of its own, status 1.
+[[noreturn]] void refuse(const std::string& text) { throw FatalError(text + "\n", 1); }
+
 // rpd indexes a seed's distances by seed numbers of its own pocket.
 void requireDistanceLists(const std::vector<SEED>& pocket, const char* name) {
     for (std::size_t i = 0; i < pocket.size(); ++i) {
         if (pocket[i].dbtwSeed.size() < pocket.size()) {
-            throw SeedmatchError(std::string(name) + " seed " + std::to_string(i) + " has " +
-                                 std::to_string(pocket[i].dbtwSeed.size()) + " distances, fewer than the " +
-                                 std::to_string(pocket.size()) + " seeds of its pocket");
+            refuse(std::string(name) + " seed " + std::to_string(i) + " has " +
+                   std::to_string(pocket[i].dbtwSeed.size()) + " distances, fewer than the " +
+                   std::to_string(pocket.size()) + " seeds of its pocket");
         }
     }
 }
@@ -282,15 +286,14 @@ private:
 
 MatchedPair matchedPair(const std::vector<double>& row, const std::vector<SEED>& S1,
                         const std::vector<SEED>& S2) {
-    if (row.size() < 3) throw SeedmatchError("A matched row needs an S1 index, an S2 index and a score");
+    if (row.size() < 3) refuse("A matched row needs an S1 index, an S2 index and a score");
     MatchedPair pair;
     pair.r = static_cast<int>(row[0]);
     pair.t = static_cast<int>(row[1]);
     if (!(row[0] >= 0.0 && pair.r < static_cast<int>(S1.size()) && row[1] >= 0.0 &&
           pair.t < static_cast<int>(S2.size()))) {
-        throw SeedmatchError("A matched row names seeds " + std::to_string(row[0]) + " and " +
-                             std::to_string(row[1]) + ", outside pockets of " + std::to_string(S1.size()) +
-                             " and " + std::to_string(S2.size()) + " seeds");
+        refuse("A matched row names seeds " + std::to_string(row[0]) + " and " + std::to_string(row[1]) +
+               ", outside pockets of " + std::to_string(S1.size()) + " and " + std::to_string(S2.size()) + " seeds");
     }
     return pair;
 }

@@ -4,7 +4,6 @@
 #include "result_table.h"
 #include "seed_matching.h"
 #include "seed_reader.h"
-#include "seedmatch_error.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,9 +59,6 @@ int main(int argc, char** argv) {
     } catch (const FatalError& error) {
         (error.stream == FatalError::Stream::Err ? std::cerr : std::cout) << error.message;
         return error.status;
-    } catch (const SeedmatchError& error) {
-        std::cout << error.what() << '\n';
-        return 1;
     } catch (const std::exception& error) {
         // Anything else (memory, a system error) still ends as one line.
         std::cout << "seedmatch: " << error.what() << '\n';

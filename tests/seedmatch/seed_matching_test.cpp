@@ -1,9 +1,9 @@
+#include "fatal_error.h"
 #include "seed_matching.h"
 #include "seed_fixtures.h"
 #include "grid/scratch_dir.h"
 #include "match_report.h"
 #include "seed_reader.h"
-#include "seedmatch_error.h"
 
 #include <gtest/gtest.h>
 
@@ -340,8 +340,15 @@ TEST(Matching, AppendsToExistingRowsAndRefusesShortDistanceLists) {
 
     std::vector<SEED> shortLists = pocket;
     shortLists[2].dbtwSeed.pop_back();
-    EXPECT_THROW(match(pocket, shortLists, 0.5), SeedmatchError);
-    EXPECT_THROW(match(shortLists, pocket, 0.5), SeedmatchError);
+    EXPECT_THROW(match(pocket, shortLists, 0.5), FatalError);
+    try {
+        match(shortLists, pocket, 0.5);
+        ADD_FAILURE() << "a short distance list was matched";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message, "First pocket: seed 2 has " + std::to_string(pocket.size() - 1) + " distances, fewer than the " +
+                                     std::to_string(pocket.size()) + " seeds of its pocket\n");
+        EXPECT_EQ(error.status, 1);
+    }
 }
 
 TEST(AvgRP, MeasuresDistancePreservationOverRowPairs) {
@@ -363,5 +370,5 @@ TEST(AvgRP, MeasuresDistancePreservationOverRowPairs) {
         EXPECT_EQ(ComputeAvgRP(S1, S2, few), 4.0);
         EXPECT_EQ(nComputeAvgRP(S1, S2, few), 4.0);
     }
-    EXPECT_THROW(ComputeAvgRP(S1, S2, Rows{{0, 0, 0.1}, {3, 1, 0.2}}), SeedmatchError);
+    EXPECT_THROW(ComputeAvgRP(S1, S2, Rows{{0, 0, 0.1}, {3, 1, 0.2}}), FatalError);
 }
