@@ -119,7 +119,7 @@ void expectSeedFileStructure(const LabelledSeedFileOf<float>& file) {
 // Runs on the example's gzipped maps as they are in the repository.
 class DmsoExample : public ::testing::Test {
 protected:
-    static Outcome run(const ScratchDir& dir, const std::vector<std::string>& more) {
+    static ProgramRun run(const ScratchDir& dir, const std::vector<std::string>& more) {
         std::vector<std::string> args = {"-s", exampleMap("protein_smol.dx"), "-d", exampleMap("protein_pot.dx"),
                                          "-mol2", kMol2, "-o", "run"};
         args.insert(args.end(), more.begin(), more.end());
@@ -129,7 +129,7 @@ protected:
     // A run with a ligand: the pocket is extracted, the plain variant of the
     // seed file is written and "I am ok here" ends the output; every seed lies
     // closer than `cutoffA` to an atom of `ligandText`.
-    static LabelledSeedFileOf<float> checkLigandRun(const ScratchDir& dir, const Outcome& r, const std::string& ligandText,
+    static LabelledSeedFileOf<float> checkLigandRun(const ScratchDir& dir, const ProgramRun& r, const std::string& ligandText,
                                            float cutoffA) {
         EXPECT_EQ(r.status, 0) << r.out;
         const std::vector<std::string> lines = linesOf(r.out);
@@ -159,7 +159,7 @@ long recordsAfter(const std::vector<std::string>& lines, const std::string& line
 
 TEST_F(DmsoExample, WholeSurfaceRunDescribesEverySeedOfTheMainSurfacePiece) {
     ScratchDir dir;
-    const Outcome r = run(dir, {});
+    const ProgramRun r = run(dir, {});
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> lines = linesOf(r.out);
     const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("run.seed"));
@@ -228,7 +228,7 @@ TEST_F(DmsoExample, LigandRunsKeepTheSeedsWithinFiveOfTheLigand) {
         ScratchDir dir;
         std::vector<std::string> args = {"-l", kLigand};
         if (!v.option.empty()) args.push_back(v.option);
-        const Outcome r = run(dir, args);
+        const ProgramRun r = run(dir, args);
         checkLigandRun(dir, r, readText(kLigand), 5.0f);
         const std::vector<std::string> lines = linesOf(r.out);
         for (const std::string& step : steps) EXPECT_EQ(hasLine(lines, step), step == v.step) << step;
@@ -239,7 +239,7 @@ TEST_F(DmsoExample, LigandRunsKeepTheSeedsWithinFiveOfTheLigand) {
 
 TEST_F(DmsoExample, PocketSizeRunTakesItsRadiusFromTheCompactedPocket) {
     ScratchDir dir;
-    const Outcome r = run(dir, {"-l", kLigand, "-lcs", "-dx"});
+    const ProgramRun r = run(dir, {"-l", kLigand, "-lcs", "-dx"});
     ASSERT_EQ(r.status, 0) << r.out;
     // The pocket size is the smallest edge of the written pocket grid.
     VolumeDX pocket;
@@ -263,7 +263,7 @@ TEST_F(DmsoExample, ALigandOfThreeAtomsReachesTheSeedsWithinEightAndAHalf) {
     const std::vector<std::string> dmso = linesOf(readText(kLigand));
     const std::string three = dmso[0] + "\n" + dmso[1] + "\n" + dmso[2] + "\n";
     const std::string ligand = dir.write("three.pdb", three);
-    const Outcome r = run(dir, {"-l", ligand});
+    const ProgramRun r = run(dir, {"-l", ligand});
     const LabelledSeedFileOf<float> file = checkLigandRun(dir, r, three, 8.5f);
     const std::vector<std::string> lines = linesOf(r.out);
     EXPECT_FALSE(hasLine(lines, "START find interface "));
@@ -284,8 +284,8 @@ TEST_F(DmsoExample, RunsOnTwoThreadsWriteTheSameFilesAsOnOne) {
         std::vector<std::string> single = more, parallel = more;
         single.insert(single.end(), {"-j", "1"});
         parallel.insert(parallel.end(), {"-j", "2"});
-        const Outcome r1 = run(one, single);
-        const Outcome r2 = run(two, parallel);
+        const ProgramRun r1 = run(one, single);
+        const ProgramRun r2 = run(two, parallel);
         ASSERT_EQ(r1.status, 0) << r1.out;
         ASSERT_EQ(r2.status, 0) << r2.out;
         EXPECT_EQ(r1.out, r2.out);

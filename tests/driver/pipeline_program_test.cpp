@@ -183,7 +183,7 @@ std::set<std::string> filesWritten(const ScratchDir& dir, const std::set<std::st
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
         const std::string name = entry.path().filename().string();
-        if (!given.count(name) && name != "stderr.txt") names.insert(name);
+        if (!given.count(name)) names.insert(name);
     }
     return names;
 }
@@ -247,7 +247,7 @@ void expectWallSeeds(const LabelledSeedFileOf<float>& file, const std::map<int, 
 
 TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, runArgs({"-dx"}));
+    const ProgramRun r = runSeeddesc(dir, runArgs({"-dx"}));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.err, "");
     const std::string seedText = readText(dir.file("w.seed"));
@@ -391,7 +391,7 @@ TEST(SeeddescWallRun, EachPropertySwitchAddsItsGridAndItsInvariants) {
         ScratchDir dir;
         std::vector<std::string> more = k.args;
         more.push_back("-dx");
-        const Outcome r = runSeeddesc(dir, runArgs(more));
+        const ProgramRun r = runSeeddesc(dir, runArgs(more));
         const std::string what = k.args[0] + " ... (" + std::to_string(k.args.size()) + " arguments)";
         ASSERT_EQ(r.status, 0) << what << "\n" << r.out;
         std::set<std::string> grids = {"w_hb.dx", "w_seed.dx", "w_su.dx", "w_vi.dx"};
@@ -425,7 +425,7 @@ TEST(SeeddescWallRun, EachPropertySwitchAddsItsGridAndItsInvariants) {
 
 TEST(SeeddescWallRun, SfEndsAfterThePropertyGridsWithStatus255) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, runArgs({"-dx", "-sf", "never_read.dx"}));
+    const ProgramRun r = runSeeddesc(dir, runArgs({"-dx", "-sf", "never_read.dx"}));
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out,
               "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n"
@@ -438,7 +438,7 @@ TEST(SeeddescWallRun, SfEndsAfterThePropertyGridsWithStatus255) {
 
 TEST(SeeddescWallRun, ASeedFileThatCannotBeCreatedEndsWithStatusOneAndItsName) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, {"-s", kMap, "-mol2", kMol2, "-o", "missing/w"});
+    const ProgramRun r = runSeeddesc(dir, {"-s", kMap, "-mol2", kMol2, "-o", "missing/w"});
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_GE(lines.size(), 2u);
@@ -461,7 +461,7 @@ TEST(SeeddescWallRun, AWriteThatFailsPartWayKeepsTheEarlierFileAndLeavesNoPart) 
         ScratchDir dir;
         dir.write(c.file, "the earlier file\n");
         // 4 blocks: 2 kB under dash, 4 kB under bash; either is below both files.
-        const Outcome r = runSeeddesc(dir, runArgs(c.more), "ulimit -f 4");
+        const ProgramRun r = runSeeddesc(dir, runArgs(c.more), "ulimit -f 4");
         EXPECT_EQ(r.status, 1) << c.file;
         ASSERT_FALSE(r.out.empty());
         EXPECT_EQ(linesOf(r.out).back(), c.lastLine);
@@ -472,8 +472,8 @@ TEST(SeeddescWallRun, AWriteThatFailsPartWayKeepsTheEarlierFileAndLeavesNoPart) 
 
 TEST(SeeddescWallRun, LigandSwitchesWithoutALigandChangeNothing) {
     ScratchDir plainDir, switchedDir;
-    const Outcome plain = runSeeddesc(plainDir, runArgs({"-d", kPot}));
-    const Outcome switched = runSeeddesc(switchedDir, runArgs({"-lsel", "-d", kPot, "-lsc", "-lcs"}));
+    const ProgramRun plain = runSeeddesc(plainDir, runArgs({"-d", kPot}));
+    const ProgramRun switched = runSeeddesc(switchedDir, runArgs({"-lsel", "-d", kPot, "-lsc", "-lcs"}));
     ASSERT_EQ(plain.status, 0);
     EXPECT_EQ(switched.status, 0);
     EXPECT_EQ(switched.out, plain.out);
@@ -486,7 +486,7 @@ TEST(SeeddescWallRun, LigandSwitchesWithoutALigandChangeNothing) {
 
 TEST(SeeddescWallRun, PselSelectsBySurfaceAtomsOfThePqrFileInsteadOfByInterval) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, runArgs({"-q", kPqr, "-psel"}));
+    const ProgramRun r = runSeeddesc(dir, runArgs({"-q", kPqr, "-psel"}));
     ASSERT_EQ(r.status, 0) << r.out;
     const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("w.seed"));
     const std::vector<std::string> lines = linesOf(r.out);
@@ -527,7 +527,7 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAny
                                 std::string(kLigandOffTheInterface).substr(0, 46) + "\""},
     };
     for (const auto& c : cases) {
-        const Outcome r = runSeeddesc(dir, runArgs(c.more));
+        const ProgramRun r = runSeeddesc(dir, runArgs(c.more));
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n");
         EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp", "cut.pdb"}), std::set<std::string>{}) << c.message;
@@ -550,7 +550,7 @@ TEST(SeeddescWallRun, ASelectionThatKeepsNoSeedEndsWithStatusOneAndNoSeedFile) {
              "; no seed file is written\n"},
     };
     for (const auto& c : cases) {
-        const Outcome r = runSeeddesc(dir, runArgs(c.more));
+        const ProgramRun r = runSeeddesc(dir, runArgs(c.more));
         EXPECT_EQ(r.status, 1) << c.lastLines;
         ASSERT_GE(r.out.size(), c.lastLines.size());
         EXPECT_EQ(r.out.substr(r.out.size() - c.lastLines.size()), c.lastLines);

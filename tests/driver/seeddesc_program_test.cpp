@@ -49,19 +49,19 @@ std::string twoBodiesMap() {
 
 TEST(SeeddescProgram, RefusalPrintsTheUsageTextAndEndsWith255) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, {"-dx", "-ar"});
+    const ProgramRun r = runSeeddesc(dir, {"-dx", "-ar"});
     EXPECT_EQ(r.out, Usage(SEEDDESC_EXE, "NUM of argument less then 3\n"));
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "");
 
-    const Outcome bad = runSeeddesc(dir, {"-s", kTinyMap, "-o", "out", "-mol2", "m.mol2", "-si", "0"});
+    const ProgramRun bad = runSeeddesc(dir, {"-s", kTinyMap, "-o", "out", "-mol2", "m.mol2", "-si", "0"});
     EXPECT_EQ(bad.out, Usage(SEEDDESC_EXE, "0"));
     EXPECT_EQ(bad.status, 255);
 }
 
 TEST(SeeddescProgram, HelpAlonePrintsTheHelpTextAndEndsWithZero) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, {"--help"});
+    const ProgramRun r = runSeeddesc(dir, {"--help"});
     EXPECT_EQ(r.out, helpText(SEEDDESC_EXE));
     EXPECT_EQ(r.status, 0);
 }
@@ -88,7 +88,7 @@ TEST(SeeddescProgram, AMapWithoutSurfaceIsNamedWithTheReason) {
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-s", c.map, "-mol2", kMol2, "-o", "run"};
         args.insert(args.end(), c.more.begin(), c.more.end());
-        const Outcome r = runSeeddesc(dir, args);
+        const ProgramRun r = runSeeddesc(dir, args);
         EXPECT_EQ(r.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
                          "The accessibility map " + c.map + " holds no surface: " + c.reason + "\n");
         EXPECT_EQ(r.status, 1) << c.map;
@@ -97,14 +97,14 @@ TEST(SeeddescProgram, AMapWithoutSurfaceIsNamedWithTheReason) {
 
 TEST(SeeddescProgram, PselWithoutAPqrFileIsRefusedBeforeAnyWork) {
     ScratchDir dir;
-    const Outcome r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", "m.mol2", "-o", "run", "-psel", "-dx"});
+    const ProgramRun r = runSeeddesc(dir, {"-s", kTinyMap, "-mol2", "m.mol2", "-o", "run", "-psel", "-dx"});
     EXPECT_EQ(r.out, Usage(SEEDDESC_EXE, "-psel selects seeds by the atoms of a PQR file: give one with -q"));
     EXPECT_EQ(r.status, 255);
 }
 
 TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
     ScratchDir dir;
-    const Outcome missing = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-mol2", kMol2, "-o", "run"});
+    const ProgramRun missing = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-mol2", kMol2, "-o", "run"});
     EXPECT_EQ(missing.out,
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
               "File /nonexistent/map.dxnot found in readDX()\n\n");
@@ -114,7 +114,7 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
                                            "object 1 class gridpositions counts 2 2 2\n"
                                            "object 3 class array type double rank 0 items 8 data follows\n"
                                            "1 1 1\n");
-    const Outcome corrupted = runSeeddesc(dir, {"-s", shortMap, "-mol2", kMol2, "-o", "run"});
+    const ProgramRun corrupted = runSeeddesc(dir, {"-s", shortMap, "-mol2", kMol2, "-o", "run"});
     EXPECT_EQ(corrupted.out,
               "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
               "Corrupted DX file " + shortMap + ", line 2: the data block holds 3 values where the grid counts give 8\n");
@@ -124,7 +124,7 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
     std::string flat = uniformMap("1", "0");
     flat.replace(flat.find("delta 0.5 0 0"), 13, "delta 0 0 0");
     const std::string flatMap = dir.write("flat.dx", flat);
-    const Outcome zero = runSeeddesc(dir, {"-s", flatMap, "-mol2", kMol2, "-o", "run"});
+    const ProgramRun zero = runSeeddesc(dir, {"-s", flatMap, "-mol2", kMol2, "-o", "run"});
     EXPECT_EQ(zero.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
                         "Corrupted DX file " + flatMap + ", line 3: grid spacing \"0\" is below 0.01 Angstrom\n");
     EXPECT_EQ(zero.status, 1);
@@ -134,11 +134,11 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
     // reported as on one thread.
     const std::string withSurface = dir.write("two_smol.dx", twoBodiesMap());
     for (const char* jobs : {"1", "2"}) {
-        const Outcome both = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-d", shortMap, "-mol2", kMol2, "-o",
+        const ProgramRun both = runSeeddesc(dir, {"-s", "/nonexistent/map.dx", "-d", shortMap, "-mol2", kMol2, "-o",
                                                "run", "-j", jobs});
         EXPECT_EQ(both.out, missing.out) << jobs;
         EXPECT_EQ(both.status, 1) << jobs;
-        const Outcome potential = runSeeddesc(dir, {"-s", withSurface, "-d", shortMap, "-mol2", kMol2, "-o", "run",
+        const ProgramRun potential = runSeeddesc(dir, {"-s", withSurface, "-d", shortMap, "-mol2", kMol2, "-o", "run",
                                                     "-j", jobs});
         EXPECT_EQ(potential.out, "OUTPUT FNS: run_ep.dx run_su.dx run_seed.dx\n"
                                  "Corrupted DX file " + shortMap +
@@ -151,7 +151,7 @@ TEST(SeeddescProgram, UnreadableOrCorruptedMapsEndWithStatusOne) {
 TEST(SeeddescProgram, SeedsDroppedWithASeparatePieceOfTheSurfaceAreReportedOnStandardError) {
     ScratchDir dir;
     const std::string map = dir.write("two_smol.dx", twoBodiesMap());
-    const Outcome r = runSeeddesc(dir, {"-s", map, "-mol2", kMol2, "-o", "two", "-si", "1"});
+    const ProgramRun r = runSeeddesc(dir, {"-s", map, "-mol2", kMol2, "-o", "two", "-si", "1"});
     EXPECT_EQ(r.status, 0) << r.out;
     // A cube of side s has s^3 - (s-2)^3 points touching the solvent and
     // 6 s^2 solvent points on its faces, the seeds: the big cube's piece has

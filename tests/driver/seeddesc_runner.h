@@ -1,48 +1,25 @@
 #pragma once
 
 #include "grid/scratch_dir.h"
+#include "program_run.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 // Runs of the built seeddesc program (SEEDDESC_EXE) in a scratch directory.
 
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-inline std::string shellQuoted(const std::string& arg) {
-    std::string q = "'";
-    for (char ch : arg) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
-}
-
 // Runs seeddesc with `dir` as the working directory and collects both streams
 // and the exit status. `shellSetup`, when given, is a shell command run first
 // in the same shell (a limit to set, say).
-inline Outcome runSeeddesc(const ScratchDir& dir, const std::vector<std::string>& args,
-                           const std::string& shellSetup = "") {
+inline ProgramRun runSeeddesc(const ScratchDir& dir, const std::vector<std::string>& args,
+                              const std::string& shellSetup = "") {
     std::string command = (shellSetup.empty() ? "" : shellSetup + " && ") + "cd " + shellQuoted(dir.file("")) +
                           " && " + shellQuoted(SEEDDESC_EXE);
     for (const auto& a : args) command += " " + shellQuoted(a);
-    command += " 2>" + shellQuoted(dir.file("stderr.txt"));
-    Outcome result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {"", "popen failed", -1};
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.err = readText(dir.file("stderr.txt"));
-    return result;
+    return runCommand(command);
 }
 
 // The lines of a text, without their line ends.

@@ -1,7 +1,6 @@
 // Local descriptors around seeds of the FKBP12 pocket (examples/), on the real
 // accessibility and potential maps at 0.5 A with the default radius of 6 A.
-#include "example_maps.h"
-#include "apbs2dx.h"
+#include "example_surface.h"
 #include "grid/cout_capture.h"
 #include "local_scene.h"
 #include "process_local.h"
@@ -22,33 +21,23 @@ namespace {
 constexpr int kOrder = 15;
 constexpr float kRadius = 6.0f;
 
-struct Pocket {
-    SeedVec seeds;
-    SurfVec surfaces;
+// Every 60th seed of the pocket map, on the shape and potential-sign grids.
+struct Pocket : ExampleSurface {
     VolumeDX shape;
     VolumeDX potential;
+
+    Pocket() : ExampleSurface(kWithPotential) {
+        std::vector<Seed> all, chosen;
+        seeds.copySeeds(all);
+        for (std::size_t i = 0; i < all.size(); i += 60) chosen.push_back(all[i]);
+        seeds.setSeeds(chosen);
+        shape = surfaces.getSurfsDX(0);
+        potential = surfaces.getSurfsDX(3);
+    }
 };
 
-// Every 60th seed of the pocket map, on the shape and potential-sign grids.
 const Pocket& pocket() {
-    static const Pocket built = [] {
-        Pocket p;
-        Apbs2DX builder;
-        builder.setSeedVec(&p.seeds);
-        builder.setSurfVec(&p.surfaces);
-        CoutCapture quiet;
-        builder.readaccLig(exampleMap("protein_smol.dx"));
-        builder.calSurf(1);
-        builder.readpotLig(exampleMap("protein_pot.dx"));
-        builder.calSurfPot();
-        std::vector<Seed> all, chosen;
-        p.seeds.copySeeds(all);
-        for (std::size_t i = 0; i < all.size(); i += 60) chosen.push_back(all[i]);
-        p.seeds.setSeeds(chosen);
-        p.shape = p.surfaces.getSurfsDX(0);
-        p.potential = p.surfaces.getSurfsDX(3);
-        return p;
-    }();
+    static const Pocket built;
     return built;
 }
 

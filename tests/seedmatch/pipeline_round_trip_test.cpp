@@ -4,13 +4,13 @@
 // that the labelled text holds.
 #include "grid/scratch_dir.h"
 #include "labelled_seed_file.h"
+#include "program_run.h"
 #include "seed_reader.h"
 #include "seed_record.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ namespace {
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/driver/";
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) { return runCommand(command).status; }
 
 }  // namespace
 

@@ -1,37 +1,20 @@
 #include "grid/scratch_dir.h"
+#include "program_run.h"
 #include "seed_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 
 namespace {
 
-struct ProgramRun {
-    std::string out;
-    int status = -1;
-};
-
-// Runs a built program with the given argument text; standard output only.
+// Runs a built program with the given argument text.
 ProgramRun run(const std::string& program, const std::string& arguments) {
-    ProgramRun result;
-    const std::string command = "'" + program + "' " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return runCommand(shellQuoted(program) + " " + arguments);
 }
 
-std::string quotedPath(const std::string& path) { return "'" + path + "'"; }
-
-const std::string kPocketA = quotedPath(fixturePath("pocket_a.seeds"));
-const std::string kPocketB = quotedPath(fixturePath("pocket_b_atoms.seeds"));
+const std::string kPocketA = shellQuoted(fixturePath("pocket_a.seeds"));
+const std::string kPocketB = shellQuoted(fixturePath("pocket_b_atoms.seeds"));
 
 // pocket_b's seeds resemble pocket_a's seeds 1 and 0; pocket_a's seed 2 has
 // no shape. Worked out by hand from the fixtures.
@@ -73,9 +56,9 @@ TEST(SeedmatchProgram, ConvertedNumericFilesGiveTheSameReport) {
     const ScratchDir scratch;
     const std::string numericA = scratch.file("a.num");
     const std::string numericB = scratch.file("b.num");
-    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + quotedPath(numericA)).status, 0);
-    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketB + " " + quotedPath(numericB)).status, 0);
-    const ProgramRun result = run(SEEDMATCH_EXE, quotedPath(numericA) + " " + quotedPath(numericB) + " 1 1 1 10");
+    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + shellQuoted(numericA)).status, 0);
+    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketB + " " + shellQuoted(numericB)).status, 0);
+    const ProgramRun result = run(SEEDMATCH_EXE, shellQuoted(numericA) + " " + shellQuoted(numericB) + " 1 1 1 10");
     EXPECT_EQ(result.out, kAAgainstB);
     EXPECT_EQ(result.status, 0);
 }
@@ -103,13 +86,13 @@ TEST(SeedmatchProgram, RefusesAShortCommandLineAndBadFiles) {
     EXPECT_NE(usage.status, 0);
 
     const std::string missing = fixturePath("missing.seeds");
-    const ProgramRun unreadable = run(SEEDMATCH_EXE, kPocketA + " " + quotedPath(missing) + " 1 1 1 10");
+    const ProgramRun unreadable = run(SEEDMATCH_EXE, kPocketA + " " + shellQuoted(missing) + " 1 1 1 10");
     EXPECT_EQ(unreadable.out, "Cannot open seed file " + missing + "\n");
     EXPECT_NE(unreadable.status, 0);
 
     const ScratchDir scratch;
     const std::string truncated = scratch.write("truncated.num", "2 1 0 0 0 0 0\n0 0 0\n0 1 1.0\n");
-    const ProgramRun broken = run(SEEDMATCH_EXE, quotedPath(truncated) + " " + kPocketA + " 1 1 1 10");
+    const ProgramRun broken = run(SEEDMATCH_EXE, shellQuoted(truncated) + " " + kPocketA + " 1 1 1 10");
     EXPECT_EQ(broken.out,
               truncated + ": the file ends before the slot number of invariant block 1 of seed 0 (of 2)\n");
     EXPECT_NE(broken.status, 0);
@@ -122,8 +105,8 @@ TEST(SeedconvertProgram, RefusesAWrongCommandLineAndANumericInput) {
 
     const ScratchDir scratch;
     const std::string numeric = scratch.file("numeric.num");
-    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + quotedPath(numeric)).status, 0);
-    const ProgramRun again = run(SEEDCONVERT_EXE, quotedPath(numeric) + " " + quotedPath(numeric + "2"));
+    ASSERT_EQ(run(SEEDCONVERT_EXE, kPocketA + " " + shellQuoted(numeric)).status, 0);
+    const ProgramRun again = run(SEEDCONVERT_EXE, shellQuoted(numeric) + " " + shellQuoted(numeric + "2"));
     EXPECT_NE(again.out.find("is not a labelled seed file"), std::string::npos) << again.out;
     EXPECT_NE(again.status, 0);
 }
@@ -135,13 +118,13 @@ TEST(Programs, AFolderGivenForAFileIsOneLineAndStatusOne) {
         std::string program, arguments, out;
     };
     const Case cases[] = {
-        {SEEDMATCH_EXE, quotedPath(folder) + " " + kPocketA + " 1 1 1 1",
+        {SEEDMATCH_EXE, shellQuoted(folder) + " " + kPocketA + " 1 1 1 1",
          "Cannot read seed file " + folder + ": it is a folder\n"},
-        {SEEDMATCH_EXE, kPocketA + " " + quotedPath(folder) + " 1 1 1 1",
+        {SEEDMATCH_EXE, kPocketA + " " + shellQuoted(folder) + " 1 1 1 1",
          "Cannot read seed file " + folder + ": it is a folder\n"},
-        {SEEDCONVERT_EXE, quotedPath(folder) + " " + quotedPath(scratch.file("x")),
+        {SEEDCONVERT_EXE, shellQuoted(folder) + " " + shellQuoted(scratch.file("x")),
          "Cannot read seed file " + folder + ": it is a folder\n"},
-        {SEEDCONVERT_EXE, kPocketA + " " + quotedPath(folder),
+        {SEEDCONVERT_EXE, kPocketA + " " + shellQuoted(folder),
          "Cannot write the numeric seed file " + folder + ": Not a directory\n"},
     };
     for (const Case& c : cases) {

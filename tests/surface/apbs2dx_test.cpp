@@ -1,5 +1,4 @@
-#include "example_maps.h"
-#include "apbs2dx.h"
+#include "example_surface.h"
 #include "fatal_error.h"
 #include "input_file.h"
 #include "grid/scratch_dir.h"
@@ -280,11 +279,7 @@ RawMap readRaw(const std::string& path) {
 TEST(Apbs2DXRealMap, SurfaceOfTheFkbpPocketMatchesAnIndependentCount) {
     const std::string accPath = exampleMap("protein_smol.dx");
     const std::string potPath = exampleMap("protein_pot.dx");
-    Built m;
-    m.build(accPath);
-    m.builder.readpotLig(potPath);
-    m.builder.calSurfPot();
-    m.builder.calSurfFilled();
+    ExampleSurface m(kWithPotential | kWithFilledMap);
 
     // Independent: solvent points (exactly 1.0) at least one point from every
     // face that touch a non-solvent face neighbour are seeds; they and those

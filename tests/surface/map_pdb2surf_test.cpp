@@ -1,5 +1,4 @@
-#include "example_maps.h"
-#include "apbs2dx.h"
+#include "example_surface.h"
 #include "grid/cout_capture.h"
 #include "map_pdb2surf.h"
 #include "process_pdb.h"
@@ -301,21 +300,13 @@ ScanResult scanAtoms(const std::vector<ATOMStruct>& atoms, float x, float y, flo
     return r;
 }
 
-struct RealPocket {
-    SeedVec seeds;
-    SurfVec surfs;
-    Apbs2DX builder;
+struct RealPocket : ExampleSurface {
     std::vector<ATOMStruct> atoms;
     int n[3];
     float d[3], c[3];
 
     RealPocket() {
         const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
-        const std::string map = exampleMap("protein_smol.dx");
-        builder.setSeedVec(&seeds);
-        builder.setSurfVec(&surfs);
-        builder.readaccLig(map);
-        builder.calSurf(1);
         ProcessPDB molecule;
         if (molecule.ReadMOL2(folder + "protein.mol2") <= 0) throw std::runtime_error("cannot read the MOL2 file");
         molecule.AssignLigandProperties();
@@ -327,7 +318,7 @@ struct RealPocket {
                                        float, float, float, SurfVec*, SeedVec*, int),
              float radius) {
         MapPdb2Surf mapper;
-        (mapper.*pass)(atoms, radius, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &surfs, &seeds, 1);
+        (mapper.*pass)(atoms, radius, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &surfaces, &seeds, 1);
     }
 
     // Every point's slot and every seed's lists against the scan; returns
@@ -335,10 +326,10 @@ struct RealPocket {
     int expectSameAsScan(float radius, int slot, float ATOMStruct::*value, const std::vector<double>& before,
                          const std::vector<std::vector<int>>& cABefore, const std::vector<std::vector<int>>& cRBefore) {
         int inRange = 0;
-        for (int i = 0; i < surfs.size(); ++i) {
-            const Surf& p = *surfs.getSurf(i);
+        for (int i = 0; i < surfaces.size(); ++i) {
+            const Surf& p = *surfaces.getSurf(i);
             float x, y, z;
-            surfs.TRANSFORMTO(p.a, p.b, p.c, x, y, z);
+            surfaces.TRANSFORMTO(p.a, p.b, p.c, x, y, z);
             const ScanResult scan = scanAtoms(atoms, x, y, z, radius);
             const bool any = !scan.inRange.empty();
             inRange += any ? 1 : 0;
@@ -368,7 +359,7 @@ struct RealPocket {
 
     std::vector<double> slots(int slot) const {
         std::vector<double> v;
-        for (const Surf& p : surfs.getSurfs()) v.push_back(p.getPro(slot));
+        for (const Surf& p : surfaces.getSurfs()) v.push_back(p.getPro(slot));
         return v;
     }
     std::vector<std::vector<int>> lists(CountedInts Seed::*field) const {
@@ -391,7 +382,7 @@ TEST(MapPdb2SurfRealPocket, CellGridPassesEqualTheFullScanOnTheFkbpPocket) {
     pocket.run(&MapPdb2Surf::mapHB, hbRadius);
     const int hbPoints = pocket.expectSameAsScan(hbRadius, 5, &ATOMStruct::hbType, before, cA, cR);
     // Surface points lie at the atoms: every one has an atom within 4.8 A.
-    EXPECT_EQ(hbPoints, pocket.surfs.size());
+    EXPECT_EQ(hbPoints, pocket.surfaces.size());
 
     // Typing leaves arom at its "not listed" 0.1; give the atoms varied values.
     for (ATOMStruct& atom : pocket.atoms) atom.arom = atom.element == "C.ar" ? 1.0f : (atom.serial % 2 ? 0.0f : 0.1f);
@@ -412,10 +403,10 @@ TEST(MapPdb2SurfRealPocket, HydrophobicSumKeepsEveryContributionInListOrder) {
     }
     pocket.run(&MapPdb2Surf::map_XlogP, 6.0f);
     int signs[3] = {0, 0, 0};
-    for (int i = 0; i < pocket.surfs.size(); i += 7) {
-        const Surf& p = *pocket.surfs.getSurf(i);
+    for (int i = 0; i < pocket.surfaces.size(); i += 7) {
+        const Surf& p = *pocket.surfaces.getSurf(i);
         float x, y, z;
-        pocket.surfs.TRANSFORMTO(p.a, p.b, p.c, x, y, z);
+        pocket.surfaces.TRANSFORMTO(p.a, p.b, p.c, x, y, z);
         float sum = 0.0f;
         for (const ATOMStruct& atom : pocket.atoms) {
             if (atom.xlogp == 0.0f) continue;

@@ -1,5 +1,4 @@
-#include "example_maps.h"
-#include "apbs2dx.h"
+#include "example_surface.h"
 #include "grid/cout_capture.h"
 #include "map_pdb2surf.h"
 #include "process_pdb.h"
@@ -57,32 +56,6 @@ void appendBits(std::vector<std::uint64_t>& out, const std::shared_ptr<const std
     }
 }
 
-// The example's accessibility map, read afresh into a new surface for every run.
-class PocketMap {
-public:
-    PocketMap() : path_(exampleMap("protein_smol.dx")) {}
-
-    struct Scene {
-        SeedVec seeds;
-        SurfVec surfaces;
-        Apbs2DX builder;
-    };
-
-    std::unique_ptr<Scene> build() const {
-        auto scene = std::make_unique<Scene>();
-        scene->builder.setSeedVec(&scene->seeds);
-        scene->builder.setSurfVec(&scene->surfaces);
-        CoutCapture quiet;
-        scene->builder.readaccLig(path_);
-        scene->builder.calSurf(1);
-        scene->builder.calSurfFilled();
-        return scene;
-    }
-
-private:
-    std::string path_;
-};
-
 // Everything a stage may have written, as bits, and what it printed.
 struct Outcome {
     std::vector<std::uint64_t> values;
@@ -120,10 +93,9 @@ void expectSameOnTwoAndThreeThreads(const std::function<Outcome(int threads)>& r
 }  // namespace
 
 TEST(ParallelStagesOnTheFkbpPocket, VisibilityHistogramsAndDistances) {
-    const PocketMap map;
-    int selected = 0;
+        int selected = 0;
     expectSameOnTwoAndThreeThreads([&](int threads) {
-        const auto scene = map.build();
+        const auto scene = std::make_unique<ExampleSurface>(kWithFilledMap);
         Outcome o;
         CoutCapture out;
         Visibility::SurfVis_lig(scene->builder.getSurfFilled(), 4.8f, scene->seeds, scene->surfaces, threads);
@@ -144,8 +116,7 @@ TEST(ParallelStagesOnTheFkbpPocket, VisibilityHistogramsAndDistances) {
 }
 
 TEST(ParallelStagesOnTheFkbpPocket, HydrogenBondHydrophobicityAndAromaticityPasses) {
-    const PocketMap map;
-    ProcessPDB molecule;
+        ProcessPDB molecule;
     ASSERT_GT(molecule.ReadMOL2(kFolder + "protein.mol2"), 0);
     molecule.AssignLigandProperties();
     std::vector<ATOMStruct> atoms = molecule.getATOM();
@@ -157,7 +128,7 @@ TEST(ParallelStagesOnTheFkbpPocket, HydrogenBondHydrophobicityAndAromaticityPass
         atom.arom = atom.element == "C.ar" ? 1.0f : (atom.serial % 2 ? 0.0f : 0.1f);
     }
     expectSameOnTwoAndThreeThreads([&](int threads) {
-        const auto scene = map.build();
+        const auto scene = std::make_unique<ExampleSurface>(kWithFilledMap);
         int n[3];
         float d[3], c[3];
         scene->seeds.getPara(n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2]);

@@ -1,5 +1,4 @@
-#include "example_maps.h"
-#include "apbs2dx.h"
+#include "example_surface.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
 #include "pocket_surf.h"
@@ -23,24 +22,8 @@ const std::string kLigand = kFolder + "ligand.pdb";  // DMSO, 10 HETATM records
 constexpr float kReachA = 15.0f;
 
 // FKBP12's surface and seeds around the DMSO pocket, built once.
-struct Fkbp {
-    SurfVec surfaces;
-    SeedVec seeds;
-    Apbs2DX builder;
-
-    Fkbp() {
-        const std::string map = exampleMap("protein_smol.dx");
-        builder.setSeedVec(&seeds);
-        builder.setSurfVec(&surfaces);
-        builder.readaccLig(map);
-        builder.calSurf(1);
-        builder.calSurfFilled();
-        seeds.mapSeedABC();
-    }
-};
-
-const Fkbp& fkbp() {
-    static const Fkbp built;
+const ExampleSurface& fkbp() {
+    static const ExampleSurface built(kWithFilledMap | kWithSeedTable);
     return built;
 }
 
@@ -82,7 +65,7 @@ std::vector<int> gridIndices(const SurfVec& surfaces) {
 }  // namespace
 
 TEST(FkbpPocket, IsAConnectedPatchOfTheSurfaceInReachOfTheLigand) {
-    const Fkbp& whole = fkbp();
+    const ExampleSurface& whole = fkbp();
     ProcessPDB ligand;
     ASSERT_EQ(ligand.ReadPDB(kLigand), 1);
     std::string viewAtoms;
@@ -127,7 +110,7 @@ TEST(FkbpPocket, IsAConnectedPatchOfTheSurfaceInReachOfTheLigand) {
 }
 
 TEST(FkbpPocket, RemappedSeedsAreThePocketsSeedsInPocketOrder) {
-    const Fkbp& whole = fkbp();
+    const ExampleSurface& whole = fkbp();
     SurfVec pocket = whole.surfaces;
     SeedVec seeds = whole.seeds;
     // Each seed tagged with its first position, to see that data travel along.
@@ -167,7 +150,7 @@ TEST(FkbpPocket, RemappedSeedsAreThePocketsSeedsInPocketOrder) {
 }
 
 TEST(FkbpPocket, CentreOnlyExtractionEqualsReadingTheOneAtomFileAndWritesNoFile) {
-    const Fkbp& whole = fkbp();
+    const ExampleSurface& whole = fkbp();
     ProcessPDB ligand;
     ASSERT_EQ(ligand.ReadPDB(kLigand), 1);
     float x, y, z;

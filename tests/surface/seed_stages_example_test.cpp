@@ -1,5 +1,4 @@
-#include "example_maps.h"
-#include "apbs2dx.h"
+#include "example_surface.h"
 #include "grid/cout_capture.h"
 #include "interface_seed.h"
 #include "process_pdb.h"
@@ -22,20 +21,10 @@ namespace {
 // DMSO ligand, checked against what each stage promises.
 TEST(SeedStagesOnTheFkbpPocket, VisibilitySelectionInterfaceAndDistances) {
     const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
-    const std::string acc = exampleMap("protein_smol.dx");
-
-    SeedVec seeds;
-    SurfVec surfaces;
-    Apbs2DX builder;
-    builder.setSeedVec(&seeds);
-    builder.setSurfVec(&surfaces);
-    {
-        CoutCapture quiet;
-        builder.readaccLig(acc);
-        builder.calSurf(1);
-        builder.calSurfFilled();
-    }
-    seeds.mapSeedABC();
+    ExampleSurface example(kWithFilledMap | kWithSeedTable);
+    SeedVec& seeds = example.seeds;
+    SurfVec& surfaces = example.surfaces;
+    Apbs2DX& builder = example.builder;
     const int allSeeds = seeds.size();
     ASSERT_GT(allSeeds, 1000);
 
