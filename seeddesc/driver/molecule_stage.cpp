@@ -39,6 +39,9 @@ ProcessPDB readMolecule(const RunConfig& config) {
         pqrAtoms.ReadPQR(config.pqrFile);
         if (pqrAtoms.size() == 0) throw refusedFile("-q", config.pqrFile, "holds no ATOM or HETATM line");
         molecule.ReadPQR(config.pqrFile);
+        // The seed file then names the close atoms and residues as the PQR
+        // file does: its chains and residue numbers are the structure's own.
+        molecule.nameTablesFrom(pqrAtoms);
     }
     if (config.hasXlogp) {
         molecule.Read_XlogP(config.xlogpFile);

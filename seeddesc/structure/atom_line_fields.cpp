@@ -151,6 +151,22 @@ bool ItemScanner::readWord(std::string& value) {
     return true;
 }
 
+bool ItemScanner::readChar(char& value) {
+    skipSpace();
+    if (pos_ >= text_.size()) return false;
+    value = text_[pos_++];
+    return true;
+}
+
+bool ItemScanner::readGluedLetter(char& value) {
+    if (pos_ >= text_.size()) return false;
+    const char c = text_[pos_];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    value = c;
+    ++pos_;
+    return true;
+}
+
 bool ItemScanner::skipWord() {
     std::string ignored;
     return readWord(ignored);

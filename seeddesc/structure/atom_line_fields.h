@@ -31,6 +31,11 @@ public:
     bool readReal(float& value);
     bool readWord(std::string& value);
     bool skipWord();
+    // One character that is not white space, after skipping white space.
+    bool readChar(char& value);
+    // One letter right at the current position, white space not skipped: a
+    // code glued to the item before it.
+    bool readGluedLetter(char& value);
 
 private:
     void skipSpace();

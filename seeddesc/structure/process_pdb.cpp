@@ -3,6 +3,7 @@
 #include "atom_line_fields.h"
 #include "fatal_error.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
@@ -156,6 +157,22 @@ int ProcessPDB::readFixedColumns(const std::string& path, const char* cannotOpen
     return 1;
 }
 
+namespace {
+
+// After the residue name of a blank-separated PQR line: the chain when there
+// is one, the residue number and a glued insertion code, as pdb2pqr writes
+// them ("GLY     1", "GLY A   1", "GLY A1000", "GLY A  52B"). A chain that
+// is a digit cannot be told from a residue number and is read as one.
+bool readResidueNumber(ItemScanner& items, ATOMStruct& rec) {
+    if (!items.readInt(rec.resSeq)) {
+        if (!items.readChar(rec.chainID) || !items.readInt(rec.resSeq)) return false;
+    }
+    items.readGluedLetter(rec.iCode);
+    return true;
+}
+
+}  // namespace
+
 int ProcessPDB::ReadPQR(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
@@ -175,11 +192,9 @@ int ProcessPDB::ReadPQR(const std::string& path) {
 
         rec.init();
         ItemScanner items(line);
-        // No chain column in this format: a chain letter stops the scan, and
-        // the items after it keep their empty values.
         static_cast<void>(items.readWord(rec.recName) && items.readInt(rec.serial) &&
                           items.readWord(rec.atmName) && items.readWord(rec.resName) &&
-                          items.readInt(rec.resSeq) && items.readReal(rec.x) &&
+                          readResidueNumber(items, rec) && items.readReal(rec.x) &&
                           items.readReal(rec.y) && items.readReal(rec.z) &&
                           items.readReal(rec.charge) && items.readReal(rec.radius));
 
@@ -204,6 +219,38 @@ int ProcessPDB::ReadPQR(const std::string& path) {
         }
     }
     return 0;
+}
+
+void ProcessPDB::nameTablesFrom(const ProcessPDB& source) {
+    // The source's records by x, so that each atom looks only at the few
+    // within the tolerance; among equals the first of the file wins.
+    std::vector<const ATOMStruct*> byX;
+    for (const std::vector<ATOMStruct>* list : {&source.atoms, &source.hetatms}) {
+        for (const ATOMStruct& rec : *list) byX.push_back(&rec);
+    }
+    std::vector<std::size_t> order(byX.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return byX[a]->x < byX[b]->x; });
+    for (const ATOMStruct& atom : atoms) {
+        auto at = std::lower_bound(order.begin(), order.end(), atom.x - 0.001f,
+                                   [&](std::size_t i, float x) { return byX[i]->x < x; });
+        std::size_t match = byX.size();
+        for (; at != order.end() && byX[*at]->x <= atom.x + 0.001f; ++at) {
+            const ATOMStruct& rec = *byX[*at];
+            // The tolerance of searchXYZ: differences in float, against the double bound.
+            if (std::fabs(rec.x - atom.x) < 0.0001 && std::fabs(rec.y - atom.y) < 0.0001 &&
+                std::fabs(rec.z - atom.z) < 0.0001) {
+                match = std::min(match, *at);
+            }
+        }
+        if (match == byX.size()) continue;
+        const ATOMStruct* named = byX[match];
+        for (ATOMStruct* entry : {&atomTable[atom.serial], &residueTable[atom.resSeq]}) {
+            entry->chainID = named->chainID;
+            entry->resName = named->resName;
+            entry->resSeq = named->resSeq;
+        }
+    }
 }
 
 int ProcessPDB::searchXYZ(float x, float y, float z, const std::vector<ATOMStruct>& list) {

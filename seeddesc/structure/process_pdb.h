@@ -33,8 +33,9 @@ public:
     int ReadPDB(const std::string& path);
     // Fixed-column PQR (charge in columns 55-62, radius 63-69); 1 when read.
     int ReadPQR_detail(const std::string& path);
-    // Blank-separated PQR without chain column; 0 when read. Into a structure
-    // that holds atoms already, matched lines only add charge and radius.
+    // Blank-separated PQR, with or without a chain before the residue number;
+    // 0 when read. Into a structure that holds atoms already, matched lines
+    // only add charge and radius.
     int ReadPQR(const std::string& path);
     // Atoms and bonds of the first molecule of a Tripos MOL2 file; the number
     // of bonds, or 0 when the file has no bond section.
@@ -42,6 +43,13 @@ public:
     // Per-atom hydrophobicity contributions and aromatic types printed by
     // XLOGP3, matched by serial number; 0 when read.
     int Read_XlogP(const std::string& path);
+
+    // The atom and residue table entries of each atom take the chain, residue
+    // name and residue number of the source's record at the same position
+    // (within 0.0001 Angstrom on every axis; the first ATOM, then HETATM,
+    // record when several are). The atom lists are unchanged: the tables only
+    // name what the seed file lists.
+    void nameTablesFrom(const ProcessPDB& source);
 
     // Position of the first record within 0.0001 Angstrom on every axis, -1
     // when there is none.

@@ -83,9 +83,15 @@ LabelledSeedValues labelledSeedOf(const Seed& seed, const ProcessPDB& molecule) 
         const ATOMStruct& atom = lookUp(molecule.atomTable, serial);
         record.closeAtoms.push_back({atom.chainID, atom.resSeq, atom.resName, serial, atom.atmName});
     }
+    // A residue the table holds is named by its record, whose number may be
+    // another file's (the PQR's); one it lacks keeps the listed number.
     for (int resSeq : idsOf(seed.cR)) {
-        record.closeResidues.push_back({lookUp(molecule.residueTable, resSeq).chainID, resSeq,
-                                        lookUp(molecule.residueTable, resSeq).resName});
+        const auto found = molecule.residueTable.find(resSeq);
+        if (found == molecule.residueTable.end()) {
+            record.closeResidues.push_back({'\0', resSeq, ""});
+        } else {
+            record.closeResidues.push_back({found->second.chainID, found->second.resSeq, found->second.resName});
+        }
     }
     return record;
 }

@@ -18,8 +18,9 @@
 void printSeeds(std::ostream& out, const SeedVec& seeds);
 // The same with the atoms and residues near each seed, named through the
 // molecule's atom table (by serial number) and residue table (by residue
-// number); a number a table lacks is printed as an empty record: blank
-// chain, residue number 0, empty names.
+// number): each entry's chain, residue number and names are its record's. A
+// number a table lacks gets a blank chain and empty names, and residue
+// number 0 for an atom, the listed number for a residue.
 void printSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB& molecule);
 
 // The record of one seed's block, its values as the run holds them.

@@ -500,6 +500,50 @@ TEST(SeeddescWallRun, PselSelectsBySurfaceAtomsOfThePqrFileInsteadOfByInterval) 
     expectWallSeeds(file, {{0, 72}, {5, 144}});
 }
 
+// With -q the close atoms and residues are named as the PQR file names them:
+// its chain, residue name and number (pdb2pqr --keep-chain layout, a number
+// glued to its chain), the atom names and serials staying the MOL2 file's.
+TEST(SeeddescWallRun, PqrNamesTheCloseAtomsAndResiduesByItsChainAndResidueNumbers) {
+    ScratchDir dir;
+    const std::string pqr = dir.write("chain.pqr",
+                                      "ATOM      1  C1  SER B  41       1.400   6.800   1.600 -0.1000 1.9080\n"
+                                      "ATOM      2  O1  SER B  41       2.600   6.000   2.200 -0.6500 1.7210\n"
+                                      "ATOM      3  HO1 SER B  41       3.200   6.600   1.900  0.4200 0.0000\n"
+                                      "ATOM      4  C2  LYS B1002       1.400   1.800   1.600 -0.0100 1.9080\n"
+                                      "ATOM      5  N2  LYS B1002       2.600   2.400   2.200 -0.3000 1.8240\n"
+                                      "ATOM      6  HN1 LYS B1002       3.200   1.800   1.900  0.3300 0.6000\n"
+                                      "ATOM      7  HN2 LYS B1002       3.200   2.900   1.400  0.3300 0.6000\n");
+    const ProgramRun r = runSeeddesc(dir, runArgs({"-q", pqr}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string text = readText(dir.file("w.seed"));
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    const std::map<int, std::pair<int, std::string>> residueOfMol2 = {{1, {41, "SER"}}, {2, {1002, "LYS"}}};
+    const std::map<int, std::string> atomNames = {{1, "C1"}, {2, "O1"},  {3, "HO1"}, {4, "C2"},
+                                                  {5, "N2"}, {6, "HN1"}, {7, "HN2"}};
+    size_t atomEntries = 0, residueEntries = 0;
+    for (const LabelledSeedOf<float>& seed : readLabelledSeedFile<float>(dir.file("w.seed")).seeds) {
+        ASSERT_TRUE(seed.hasCloseLists);
+        for (const CloseAtom& atom : seed.closeAtoms) {
+            const auto& residue = residueOfMol2.at(kAtoms.at(static_cast<size_t>(atom.serial - 1)).residue);
+            EXPECT_EQ(atom.chain, 'B');
+            EXPECT_EQ(atom.resSeq, residue.first);
+            EXPECT_EQ(atom.resName, residue.second);
+            EXPECT_EQ(atom.atomName, atomNames.at(atom.serial));
+            ++atomEntries;
+        }
+        for (const CloseResidue& residue : seed.closeResidues) {
+            EXPECT_EQ(residue.chain, 'B');
+            EXPECT_TRUE((residue.resSeq == 41 && residue.resName == "SER") ||
+                        (residue.resSeq == 1002 && residue.resName == "LYS"))
+                << residue.resSeq << " " << residue.resName;
+            ++residueEntries;
+        }
+    }
+    EXPECT_GT(atomEntries, 0u);
+    EXPECT_GT(residueEntries, 0u);
+    EXPECT_NE(text.find("\nB 1002 LYS\n"), std::string::npos);
+}
+
 TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAnyWork) {
     ScratchDir dir;
     const std::string missing = dir.file("missing.file");

@@ -72,14 +72,77 @@ TEST(ReadPQR, FreshStructureAppendsEveryRecord) {
     // The structure held no atoms when the read began: duplicates stay.
     ASSERT_EQ(s.ATOMsize(), 3);
     EXPECT_FLOAT_EQ(s.atoms[1].charge, 0.111f);
-    // A chain column stops the scan at the chain letter.
+    // A chain column (pdb2pqr --keep-chain) is read as the chain.
     const ATOMStruct& chained = s.atoms[2];
     EXPECT_EQ(chained.serial, 3);
     EXPECT_EQ(chained.resName, "GLY");
-    EXPECT_EQ(chained.resSeq, 0);
-    EXPECT_EQ(chained.x, 0.0f);
-    EXPECT_EQ(chained.charge, 0.0f);
-    EXPECT_EQ(chained.radius, 0.0f);
+    EXPECT_EQ(chained.chainID, 'A');
+    EXPECT_EQ(chained.resSeq, 1);
+    EXPECT_EQ(chained.x, 22.848f);
+    EXPECT_EQ(chained.charge, -0.010f);
+    EXPECT_EQ(chained.radius, 1.908f);
+}
+
+TEST(ReadPQR, ReadsTheChainResidueNumberAndInsertionCodeAsPdb2pqrWritesThem) {
+    const struct {
+        const char* residue;  // from the residue name to the residue number's end
+        char chain;
+        int resSeq;
+        char iCode;
+    } cases[] = {
+        {"GLY     7", ' ', 7, ' '},  {"GLY A   7", 'A', 7, ' '},   {"GLY A1007", 'A', 1007, ' '},
+        {"GLY B  52C", 'B', 52, 'C'}, {"GLY    52C", ' ', 52, 'C'}, {"GLY z -12", 'z', -12, ' '},
+    };
+    for (const auto& c : cases) {
+        TempFile pqr(std::string("ATOM      3  CA  ") + c.residue + "      22.848   3.896  16.606  -0.010   1.908\n", ".pqr");
+        ProcessPDB s;
+        ASSERT_EQ(s.ReadPQR(pqr.path()), 0);
+        ASSERT_EQ(s.ATOMsize(), 1) << c.residue;
+        const ATOMStruct& a = s.atoms[0];
+        EXPECT_EQ(a.resName, "GLY") << c.residue;
+        EXPECT_EQ(a.chainID, c.chain) << c.residue;
+        EXPECT_EQ(a.resSeq, c.resSeq) << c.residue;
+        EXPECT_EQ(a.iCode, c.iCode) << c.residue;
+        EXPECT_EQ(a.x, 22.848f) << c.residue;
+        EXPECT_EQ(a.z, 16.606f) << c.residue;
+        EXPECT_EQ(a.radius, 1.908f) << c.residue;
+    }
+}
+
+TEST(NameTablesFrom, TakesChainResidueNameAndNumberOfTheRecordAtTheSamePosition) {
+    ProcessPDB molecule = moleculeWithTwoAtoms();
+    for (ATOMStruct& atom : molecule.atoms) {
+        atom.resSeq = 1;
+        atom.resName = "GLY";
+        molecule.atomTable[atom.serial] = atom;
+        molecule.residueTable[atom.resSeq] = atom;
+    }
+    ProcessPDB source;
+    ATOMStruct far, first, second;
+    for (ATOMStruct* rec : {&far, &first, &second}) rec->init();
+    far.x = 40.0f;
+    first.x = molecule.atoms[1].x + 0.00005f;
+    first.y = 3.562f;
+    first.z = 16.781f;
+    first.chainID = 'B';
+    first.resName = "ALA";
+    first.resSeq = 205;
+    second = first;
+    second.chainID = 'C';
+    source.atoms = {far, first};
+    source.hetatms = {second};
+
+    molecule.nameTablesFrom(source);
+    const ATOMStruct& named = molecule.atomTable.at(2);
+    EXPECT_EQ(named.chainID, 'B');  // the ATOM record before the HETATM one
+    EXPECT_EQ(named.resName, "ALA");
+    EXPECT_EQ(named.resSeq, 205);
+    EXPECT_EQ(molecule.residueTable.at(1).resSeq, 205);
+    // Atom 1 has no record at its position: its entry stays as it was.
+    EXPECT_EQ(molecule.atomTable.at(1).chainID, ' ');
+    EXPECT_EQ(molecule.atomTable.at(1).resName, "GLY");
+    // The atoms themselves keep their residue numbers: the seeds' lists use them.
+    EXPECT_EQ(molecule.atoms[1].resSeq, 1);
 }
 
 TEST(ReadPQR, HetatmRecordsMergeWhenMoreThanOneIsPresent) {
