@@ -142,6 +142,17 @@ bool ItemScanner::readReal(float& value) {
     return true;
 }
 
+bool ItemScanner::readFiniteReal(float& value) {
+    const size_t start = pos_;
+    float parsed = 0.0f;
+    if (!readReal(parsed) || !std::isfinite(parsed)) {
+        pos_ = start;
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 bool ItemScanner::readWord(std::string& value) {
     skipSpace();
     const size_t start = pos_;

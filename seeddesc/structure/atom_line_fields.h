@@ -29,6 +29,8 @@ public:
 
     bool readInt(int& value);
     bool readReal(float& value);
+    // The same for a finite number only ("nan" and "inf" are refused).
+    bool readFiniteReal(float& value);
     bool readWord(std::string& value);
     bool skipWord();
     // One character that is not white space, after skipping white space.

@@ -1,6 +1,7 @@
 #include "process_pdb.h"
 
 #include "atom_line_fields.h"
+#include "fatal_error.h"
 
 #include <fstream>
 #include <iostream>
@@ -73,10 +74,16 @@ int ProcessPDB::ReadMOL2(const std::string& path) {
                 // used; a missing item leaves the rest empty.
                 ItemScanner items(line);
                 std::string substructure;
-                static_cast<void>(items.readInt(rec.serial) && items.readWord(rec.atmName) &&
-                                  items.readReal(rec.x) && items.readReal(rec.y) &&
-                                  items.readReal(rec.z) && items.readWord(rec.element) &&
-                                  items.readInt(rec.resSeq) && items.readWord(substructure));
+                // An atom without its position would sit at the origin.
+                if (!(items.readInt(rec.serial) && items.readWord(rec.atmName) && items.readFiniteReal(rec.x) &&
+                      items.readFiniteReal(rec.y) && items.readFiniteReal(rec.z))) {
+                    throw FatalError(path + ", line " + std::to_string(lines.number()) +
+                                         ": the atom id, name or x, y, z items are missing or not numbers: \"" + line +
+                                         "\"\n",
+                                     1);
+                }
+                static_cast<void>(items.readWord(rec.element) && items.readInt(rec.resSeq) &&
+                                  items.readWord(substructure));
                 rec.resName = residueName(substructure, rec.resSeq);
                 atoms.push_back(rec);
                 // The seed file names the atoms and residues close to each

@@ -182,21 +182,35 @@ int ProcessPDB::ReadPQR(const std::string& path) {
     const bool mergeATOM = atoms.size() > 1;
     const bool mergeHETATM = hetatms.size() > 1;
     std::string line;
+    int lineNumber = 0;
     ATOMStruct rec;
     while (std::getline(in, line)) {
-        // "ATOM" and "HETATM" lines by their first and fourth characters.
-        if (line.size() < 4) continue;
-        const bool atomLike = line[0] == 'A' && line[3] == 'M';
-        const bool hetatmLike = line[0] == 'H' && line[3] == 'A';
-        if (!atomLike && !hetatmLike) continue;
+        ++lineNumber;
+        // ATOM and HETATM records; a serial of five digits touches "HETATM"
+        // in the PDB layout.
+        std::size_t named = 0;
+        if (line.compare(0, 6, "HETATM") == 0) {
+            named = 6;
+        } else if (line.compare(0, 4, "ATOM") == 0 && (line.size() == 4 || line[4] == ' ' || line[4] == '\t')) {
+            named = 4;
+        } else {
+            continue;
+        }
 
         rec.init();
-        ItemScanner items(line);
-        static_cast<void>(items.readWord(rec.recName) && items.readInt(rec.serial) &&
-                          items.readWord(rec.atmName) && items.readWord(rec.resName) &&
-                          readResidueNumber(items, rec) && items.readReal(rec.x) &&
-                          items.readReal(rec.y) && items.readReal(rec.z) &&
-                          items.readReal(rec.charge) && items.readReal(rec.radius));
+        rec.recName = line.substr(0, named);
+        ItemScanner items(std::string_view(line).substr(named));
+        // An atom line without its position would sit at the origin and take
+        // part in every later stage there.
+        if (!(items.readInt(rec.serial) && items.readWord(rec.atmName) &&
+              items.readWord(rec.resName) && readResidueNumber(items, rec) && items.readFiniteReal(rec.x) &&
+              items.readFiniteReal(rec.y) && items.readFiniteReal(rec.z))) {
+            throw FatalError(path + ", line " + std::to_string(lineNumber) +
+                                 ": the serial, names, residue number or x, y, z items are missing or not numbers: \"" +
+                                 line + "\"\n",
+                             1);
+        }
+        static_cast<void>(items.readReal(rec.charge) && items.readReal(rec.radius));
 
         std::vector<ATOMStruct>* mergeInto = nullptr;
         if (rec.recName == "ATOM") {

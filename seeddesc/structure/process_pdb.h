@@ -12,9 +12,10 @@
 // a kind merges that kind by position instead of appending.
 //
 // Readers report a file they cannot open on standard output and return -1;
-// the structure is then unchanged. The fixed-column readers refuse an ATOM or
-// HETATM line whose coordinate columns are incomplete or not numbers
-// (FatalError, status 1, naming file and line).
+// the structure is then unchanged. Every reader refuses an atom line whose
+// coordinates are missing, incomplete or not finite numbers (FatalError,
+// status 1, naming file and line): the PDB and PQR readers their ATOM and
+// HETATM lines, the MOL2 reader the lines its atom count promises.
 class ProcessPDB {
 public:
     std::vector<ATOMStruct> atoms;

@@ -1,3 +1,4 @@
+#include "fatal_error.h"
 #include "process_pdb.h"
 #include "structure_test_support.h"
 
@@ -99,38 +100,38 @@ TEST(ReadMOL2, BondThreeSevenUsesPositionsNotSerials) {
     EXPECT_EQ(s.atoms[6].serial, 94);
 }
 
-TEST(ReadMOL2, ShortAtomLinesKeepEmptyValues) {
-    const std::string text = "@<TRIPOS>MOLECULE\nm\n 3 0\n@<TRIPOS>ATOM\n"
-                             "1 C1 1.0 2.0 3.0 C.3\n"
-                             "2 C2 1.0 abc 3.0 C.3 1\n"
-                             "\n";
+TEST(ReadMOL2, AtomLinesWithoutTheItemsAfterThePositionKeepEmptyValues) {
+    const std::string text = "@<TRIPOS>MOLECULE\nm\n 1 0\n@<TRIPOS>ATOM\n"
+                             "1 C1 1.0 2.0 3.0 C.3\n";
     std::string out;
     ProcessPDB s = readMol2Text(text, 0, &out);
-    ASSERT_EQ(s.ATOMsize(), 3);
+    ASSERT_EQ(s.ATOMsize(), 1);
     EXPECT_EQ(s.atoms[0].element, "C.3");
     EXPECT_EQ(s.atoms[0].resSeq, 0);
-    EXPECT_FLOAT_EQ(s.atoms[1].x, 1.0f);
-    EXPECT_EQ(s.atoms[1].y, 0.0f);
-    EXPECT_EQ(s.atoms[1].z, 0.0f);
-    EXPECT_EQ(s.atoms[1].element, "");
-    EXPECT_EQ(s.atoms[2].serial, 0);
-    EXPECT_EQ(s.atoms[2].altLoc, ' ');
+    EXPECT_EQ(s.atoms[0].z, 3.0f);
     EXPECT_EQ(out, "");
 }
 
-TEST(ReadMOL2, PromisedAtomsSwallowTheBondMarker) {
-    // The count promises three atoms; the bond marker is read as the third,
-    // and being the last line read it still opens the bond section.
-    const std::string text = "@<TRIPOS>MOLECULE\nm\n 3 1\n@<TRIPOS>ATOM\n"
-                             "1 C1 0 0 0 C.3 1\n"
-                             "2 C2 1 0 0 C.3 1\n"
-                             "@<TRIPOS>BOND\n"
-                             "1 1 2 1\n";
-    ProcessPDB s = readMol2Text(text, 1);
-    ASSERT_EQ(s.ATOMsize(), 3);
-    EXPECT_EQ(s.atoms[2].serial, 0);
-    EXPECT_EQ(s.atoms[2].atmName, "");
-    EXPECT_EQ(neighbours(s.atoms[0]), std::vector<int>{1});
+// A line the atom count promises must hold an id, a name and three finite
+// coordinates: an atom without them would sit at the origin.
+TEST(ReadMOL2, RefusesAnAtomLineWithoutItsPositionNamingFileAndLine) {
+    const char* const badLines[] = {
+        "2 C2 1.0 2.0",           // cut before z
+        "2 C2 1.0 abc 3.0 C.3 1", // a word for y
+        "2 C2 inf 0 0 C.3 1",     // not finite
+        "2 C2 1e60 0 0 C.3 1",    // beyond the float range
+        "2",                      // no name
+        "",                       // an empty line
+        "@<TRIPOS>BOND",          // the count promises more atoms than there are
+    };
+    for (const char* bad : badLines) {
+        const std::string text = std::string("@<TRIPOS>MOLECULE\nm\n 2 0\n@<TRIPOS>ATOM\n1 C1 0 0 0 C.3 1\n") + bad + "\n";
+        TempFile file(text, ".mol2");
+        ProcessPDB s;
+        expectRefusal([&] { s.ReadMOL2(file.path()); },
+                      file.path() + ", line 6: the atom id, name or x, y, z items are missing or not numbers: \"" + bad +
+                          "\"\n");
+    }
 }
 
 TEST(ReadMOL2, BadBondsAreIgnoredWithAWarning) {

@@ -1,3 +1,4 @@
+#include "fatal_error.h"
 #include "process_pdb.h"
 #include "structure_test_support.h"
 
@@ -107,6 +108,36 @@ TEST(ReadPQR, ReadsTheChainResidueNumberAndInsertionCodeAsPdb2pqrWritesThem) {
         EXPECT_EQ(a.z, 16.606f) << c.residue;
         EXPECT_EQ(a.radius, 1.908f) << c.residue;
     }
+}
+
+// An ATOM or HETATM line must hold a serial, names, a residue number and three
+// finite coordinates; other lines are not records.
+TEST(ReadPQR, RefusesARecordWithoutItsPositionNamingFileAndLine) {
+    const char* const badLines[] = {
+        "ATOM      1  N   GLY     1      21.421   3.562",            // cut before z
+        "ATOM      1  N   GLY     1      21.421   abc  16.781 0.1 1.2", // a word for y
+        "ATOM      1  N   GLY     1      nan 3.562 16.781 0.1 1.2",     // not finite
+        "ATOM      1  N   GLY     1      21.421 3.562 1e60 0.1 1.2",    // beyond the float range
+        "ATOM      1  N   GLY",                                        // no residue number
+        "HETATM12345  O   HOH     2       9.000   9.000",              // cut, serial touching the name
+    };
+    for (const char* bad : badLines) {
+        TempFile pqr(std::string("REMARK one good line first\nATOM      2  CA  GLY     1      22.848   3.896  16.606  -0.010   1.908\n") +
+                         bad + "\n",
+                     ".pqr");
+        ProcessPDB s;
+        expectRefusal([&] { s.ReadPQR(pqr.path()); },
+                      pqr.path() + ", line 3: the serial, names, residue number or x, y, z items are missing or not "
+                                   "numbers: \"" + bad + "\"\n");
+    }
+    // A serial touching "HETATM" is read; a word that merely starts like a record is no record.
+    TempFile pqr("HETATM12345  O   HOH     2       9.000   9.000   9.500  -0.834   1.768\nATOMS listed below\n", ".pqr");
+    ProcessPDB s;
+    ASSERT_EQ(s.ReadPQR(pqr.path()), 0);
+    ASSERT_EQ(s.HETATMsize(), 1);
+    EXPECT_EQ(s.ATOMsize(), 0);
+    EXPECT_EQ(s.hetatms[0].serial, 12345);
+    EXPECT_EQ(s.hetatms[0].z, 9.5f);
 }
 
 TEST(NameTablesFrom, TakesChainResidueNameAndNumberOfTheRecordAtTheSamePosition) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fatal_error.h"
 #include "grid/cout_capture.h"
 #include "grid/scratch_dir.h"
 #include "process_pdb.h"
@@ -21,6 +22,18 @@ private:
     ScratchDir dir_;
     std::string path_;
 };
+
+// `read` must end the run with status 1 and exactly `message`.
+template <class Read>
+void expectRefusal(const Read& read, const std::string& message) {
+    try {
+        read();
+        ADD_FAILURE() << "accepted; expected: " << message;
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.message, message);
+        EXPECT_EQ(error.status, 1);
+    }
+}
 
 inline std::string structureFixture(const std::string& name) {
     return std::string(TEST_DATA_DIR) + "/structure/" + name;
