@@ -26,13 +26,14 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
-# runs of the preparation scripts and of the workflow are left out: their time
-# goes to the outside tools (pdb2pqr, APBS), and `make test` runs them.
+# runs of the preparation scripts, of the workflow and of the view's picture
+# are left out: their time goes to the outside tools (pdb2pqr, APBS, PyMOL),
+# and `make test` runs them.
 sanitize:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEDDESC_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) \
-	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run'
+	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|seedsearch_view_files'
 
 # Every fuzz target (fuzz/) for FUZZ_SECONDS each, built with clang and
 # libFuzzer in $(FUZZ_DIR); FUZZ_TARGETS picks some. Not part of `make test`,

@@ -6,6 +6,8 @@
 #include "result_table.h"
 #include "search_options.h"
 #include "search_run.h"
+#include "view_options.h"
+#include "view_run.h"
 
 #include <iostream>
 #include <string>
@@ -51,12 +53,24 @@ int run(const SearchOptions& options) {
     return reportSkipped(outcome.skipped);
 }
 
+int runViewCommand(const std::vector<std::string>& args) {
+    const ViewOptions options = parseViewOptions(args);
+    if (options.help) {
+        std::cout << viewHelpText();
+    } else {
+        runView(options, std::cout, std::cerr);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     reportFileSizeLimitAsWriteError();
     try {
-        return run(parseSearchOptions(std::vector<std::string>(argv + 1, argv + argc), standardErrorIsTerminal()));
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (!args.empty() && args[0] == "view") return runViewCommand({args.begin() + 1, args.end()});
+        return run(parseSearchOptions(args, standardErrorIsTerminal()));
     } catch (const FatalError& error) {
         (error.stream == FatalError::Stream::Err ? std::cerr : std::cout) << error.message;
         return error.status;

@@ -41,23 +41,6 @@ std::string csvQuoted(const std::string& text) {
     return quoted + '"';
 }
 
-std::string jsonQuoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
-}
-
 void writeDelimited(const std::vector<SearchHit>& hits, const std::vector<std::string>& names, char separator,
                     bool quote, std::ostream& out) {
     for (std::size_t i = 0; i < names.size(); ++i) out << (i ? std::string(1, separator) : "") << names[i];
@@ -70,6 +53,19 @@ void writeDelimited(const std::vector<SearchHit>& hits, const std::vector<std::s
         }
         out << '\n';
     }
+}
+
+// The superposition's transform, which has no place in a flat table:
+// "transform": {"rotation": [[row 0], [row 1], [row 2]], "translation": [...]}.
+void writeTransform(const RigidTransform& transform, std::ostream& out) {
+    out << "\"transform\": {\"rotation\": [";
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& row = transform.rotation[i];
+        out << (i ? ", [" : "[") << formatNumber(row[0]) << ", " << formatNumber(row[1]) << ", "
+            << formatNumber(row[2]) << ']';
+    }
+    out << "], \"translation\": [" << formatNumber(transform.translation[0]) << ", "
+        << formatNumber(transform.translation[1]) << ", " << formatNumber(transform.translation[2]) << "]}";
 }
 
 void writeJson(const std::vector<SearchHit>& hits, const std::vector<std::string>& names, std::ostream& out) {
@@ -86,6 +82,8 @@ void writeJson(const std::vector<SearchHit>& hits, const std::vector<std::string
                 out << (row[i].isFinite ? row[i].text : "null");
             }
         }
+        out << ", ";
+        writeTransform(hits[h].transform, out);
         out << '}';
     }
     out << (hits.empty() ? "]\n" : "\n]\n");
@@ -104,6 +102,23 @@ bool parseTableFormat(const std::string& name, TableFormat& format) {
         return false;
     }
     return true;
+}
+
+std::string jsonQuoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
 }
 
 std::string formatNumber(double value) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "comparison_view.h"
+
+#include <ostream>
+#include <string>
+
+// The files a view's PyMOL script loads and writes, as the script names
+// them: relative to the script's folder, where PyMOL is to be run.
+struct PymolScriptFiles {
+    std::string proteinA;    // the first pocket's protein file, as given
+    std::string superposed;  // OUT_superposed.pdb
+    std::string seeds;       // OUT_seeds.pdb
+    std::string picture;     // OUT.png
+    std::string script;      // OUT.pml itself
+};
+
+// Picture size of the rendering, in pixels.
+constexpr int kPictureWidth = 1200;
+constexpr int kPictureHeight = 900;
+
+// OUT.pml: loads protein A, the superposed protein B and the seeds; shows
+// both proteins as cartoons and the residues within 4 A of each pocket's
+// seeds as sticks; colours the matched seeds by pair score from 0 to the
+// threshold `T` and the unmatched ones grey (the legend is in the script's
+// comments); draws each matched pair as a dashed line; sets the view on the
+// seeds; then ray-traces at 1200 x 900 and writes the picture. File names go
+// to PyMOL's Python (cmd.load, cmd.png) as string literals, so that blanks,
+// commas or semicolons in them do not split a command: a JSON string is also
+// a Python string literal.
+void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view, double T, std::ostream& out);
