@@ -3,6 +3,7 @@
 #include "fatal_error.h"
 #include "parallel_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -83,6 +84,18 @@ ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, int
     setDX(grid);
     if (seeds.size() > 0) checkGridMatchesSeeds(seeds);
     gridRad = A2G(LZDrad);
+    // A seed on a grid point sees the voxels at whole offsets: one mask fits
+    // them all (made only for a run that has seeds to describe).
+    if (seeds.size() > 0) {
+        const int W = 2 * gridRad + 1;
+        onPointRange.resize(static_cast<std::size_t>(W) * W * W);
+        std::size_t at = 0;
+        for (int i = -gridRad; i <= gridRad; ++i) {
+            for (int j = -gridRad; j <= gridRad; ++j) {
+                for (int k = -gridRad; k <= gridRad; ++k) onPointRange[at++] = IN_RANGE(0, 0, 0, i, j, k) ? 1 : 0;
+            }
+        }
+    }
     switch (slot) {
         case 0:
         case 4:
@@ -172,6 +185,20 @@ bool ProcessLocal::IN_RANGE(float gx, float gy, float gz, int x, int y, int z) c
     return std::sqrt(dx * dx + dy * dy + dz * dz) < static_cast<float>(gridRad);
 }
 
+std::vector<unsigned char> ProcessLocal::rangeMask(float gx, float gy, float gz) const {
+    const int r = gridRad;
+    const int W = 2 * r + 1;
+    const std::array<int, 3> start = {startIndex(gx, gs[0]), startIndex(gy, gs[1]), startIndex(gz, gs[2])};
+    std::vector<unsigned char> mask(static_cast<std::size_t>(W) * W * W);
+    std::size_t at = 0;
+    for (int i = start[0] - r; i <= start[0] + r; ++i) {
+        for (int j = start[1] - r; j <= start[1] + r; ++j) {
+            for (int k = start[2] - r; k <= start[2] + r; ++k) mask[at++] = IN_RANGE(gx, gy, gz, i, j, k) ? 1 : 0;
+        }
+    }
+    return mask;
+}
+
 int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<double>& localVoxels) const {
     const int r = gridRad;
     const int W = 2 * r + 1;
@@ -179,40 +206,66 @@ int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<doubl
     const std::array<int, 3> start = {startIndex(gx, gs[0]), startIndex(gy, gs[1]), startIndex(gz, gs[2])};
 
     // Every voxel within r of the seed lies within r + 1/2 of the start voxel,
-    // so its offset from the start voxel is at most r on each axis.
-    const auto localIndex = [&](const std::array<int, 3>& q) {
-        return (static_cast<std::size_t>(q[0] - start[0] + r) * W + static_cast<std::size_t>(q[1] - start[1] + r)) * W +
-               static_cast<std::size_t>(q[2] - start[2] + r);
-    };
+    // so its offset from the start voxel is at most r on each axis: the cube
+    // holds every voxel that can qualify. A seed on a grid point (nearly
+    // every one) has the range mask made once for all of them.
+    const bool onPoint = !onPointRange.empty() && gx == static_cast<float>(start[0]) &&
+                         gy == static_cast<float>(start[1]) && gz == static_cast<float>(start[2]);
+    std::vector<unsigned char> ownMask;
+    if (!onPoint) ownMask = rangeMask(gx, gy, gz);
+    const std::vector<unsigned char>& inRange = onPoint ? onPointRange : ownMask;
 
-    struct Fresh {
-        std::array<int, 3> voxel;
-        int index;
+    // What qualifies (bit 0) and what is taken (bit 1), in a cube padded by
+    // one voxel of nothing on each side so that no neighbour needs a test.
+    const int P = W + 2;
+    std::vector<unsigned char> state(static_cast<std::size_t>(P) * P * P, 0);
+    for (int li = 0; li < W; ++li) {
+        const int x = start[0] - r + li;
+        if (x < 0 || x >= gs[0]) continue;
+        for (int lj = 0; lj < W; ++lj) {
+            const int y = start[1] - r + lj;
+            if (y < 0 || y >= gs[1]) continue;
+            const int zFrom = std::max(0, start[2] - r), zTo = std::min(gs[2] - 1, start[2] + r);
+            const double* values = propValues + static_cast<std::ptrdiff_t>(x * gs[1] + y) * gs[2];
+            const unsigned char* range = &inRange[(static_cast<std::size_t>(li) * W + lj) * W];
+            unsigned char* row = &state[(static_cast<std::size_t>(li + 1) * P + (lj + 1)) * P + 1];
+            for (int z = zFrom; z <= zTo; ++z) {
+                const int lk = z - (start[2] - r);
+                row[lk] = static_cast<unsigned char>(range[lk] & (values[z] != 0.0 ? 1 : 0));
+            }
+        }
+    }
+
+    // The 19 neighbours as steps in the padded cube, in the local cube and
+    // on the grid.
+    struct Step {
+        int padded, local, grid;
     };
-    std::vector<std::array<int, 3>> stack{start};
-    std::vector<Fresh> fresh;
-    fresh.reserve(19);
+    std::array<Step, 19> steps;
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        const Offset& o = neighbours19()[n];
+        steps[n] = {(o.i * P + o.j) * P + o.k, (o.i * W + o.j) * W + o.k, (o.i * gs[1] + o.j) * gs[2] + o.k};
+    }
+
+    // The region is a closure: a qualifying neighbour of the start voxel, or
+    // of a voxel of the region, with more than 6 qualifying neighbours joins
+    // it (such a voxel lies inside a sheet at least one voxel thick, not on a
+    // thin line). Any order of visits gives the same region.
+    std::vector<Step> stack{{((r + 1) * P + (r + 1)) * P + (r + 1), (r * W + r) * W + r,
+                             (start[0] * gs[1] + start[1]) * gs[2] + start[2]}};
     while (!stack.empty()) {
-        const std::array<int, 3> p = stack.back();
+        const Step p = stack.back();
         stack.pop_back();
         int qualifying = 0;
-        fresh.clear();
-        for (const Offset& o : neighbours19()) {
-            const std::array<int, 3> q = {p[0] + o.i, p[1] + o.j, p[2] + o.k};
-            if (!CHECK_RANGE(q[0], q[1], q[2], gs[0], gs[1], gs[2])) continue;
-            const int index = (q[0] * gs[1] + q[1]) * gs[2] + q[2];
-            if (!IS_SURFACE(index) || !IN_RANGE(gx, gy, gz, q[0], q[1], q[2])) continue;
-            ++qualifying;
-            // A voxel already taken holds its non-zero value (or NaN), never 0.0.
-            if (localVoxels[localIndex(q)] == 0.0) fresh.push_back({q, index});
-        }
-        // A voxel with more than 6 of its 19 neighbours on the surface lies
-        // inside a sheet at least one voxel thick, not on a thin line.
-        if (qualifying > 6) {
-            for (const Fresh& f : fresh) {
-                stack.push_back(f.voxel);
-                localVoxels[localIndex(f.voxel)] = propValues[f.index];
-            }
+        for (const Step& step : steps) qualifying += state[static_cast<std::size_t>(p.padded + step.padded)] & 1;
+        if (qualifying <= 6) continue;
+        for (const Step& step : steps) {
+            unsigned char& q = state[static_cast<std::size_t>(p.padded + step.padded)];
+            if (q != 1) continue;  // not qualifying, or taken already
+            q = 3;
+            const Step taken = {p.padded + step.padded, p.local + step.local, p.grid + step.grid};
+            localVoxels[static_cast<std::size_t>(taken.local)] = propValues[taken.grid];
+            stack.push_back(taken);
         }
     }
     return r;
@@ -233,6 +286,7 @@ ProcessLocal::SeedRecord ProcessLocal::describeSeed(int i, Cut cut) const {
 
     SeedRecord record;
     record.values = {g[0], g[1], g[2]};
+    record.counts = countCube(cube);
     if (cut == Cut::Whole || cut == Cut::AboveHalf) {
         if (cut == Cut::AboveHalf) {
             for (double& v : cube) {
@@ -277,6 +331,7 @@ void ProcessLocal::describeAllSeeds(Cut cut) {
             std::cout << messages;
         }
         localInvs.push_back(std::move(record.values));
+        cubeCounts.push_back(record.counts);
     }
 }
 
@@ -288,18 +343,9 @@ void ProcessLocal::GenLocalInvsPN_HB() { describeAllSeeds(Cut::SplitAtHalf); }
 
 void ProcessLocal::GenLocalInvs_Arom() { describeAllSeeds(Cut::AboveHalf); }
 
-int ProcessLocal::seedCube(const SeedVec& seeds, int i, std::vector<double>& cube) const {
-    float x, y, z, a, b, c;
-    seeds.getSeeds()[static_cast<std::size_t>(i)].getEXYZ(x, y, z);
-    seeds.TRANSFORMFROM(x, y, z, a, b, c);
-    return GenLocalVoxels(onGridPoint(a), onGridPoint(b), onGridPoint(c), cube);
-}
-
-void ProcessLocal::MapAveEP(SeedVec& seeds) const {
-    std::vector<double> means(static_cast<std::size_t>(seeds.size()));
-    runParallelLoop(seeds.size(), threads, [&](int i, int) {
-        std::vector<double> cube;
-        seedCube(seeds, i, cube);
+ProcessLocal::CubeCounts ProcessLocal::countCube(const std::vector<double>& cube) const {
+    CubeCounts counts;
+    if (slot == 3) {
         double sum = 0.0;  // in storage order; a NaN voxel counts and spoils the mean
         int counted = 0;
         for (double v : cube) {
@@ -308,42 +354,30 @@ void ProcessLocal::MapAveEP(SeedVec& seeds) const {
                 ++counted;
             }
         }
-        means[static_cast<std::size_t>(i)] = counted > 0 ? sum / counted : 0.0;
-    });
-    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->setPro(means[static_cast<std::size_t>(i)], 2);
+        counts.mean = counted > 0 ? sum / counted : 0.0;
+    } else if (slot == 5 || slot == 7) {
+        for (double v : cube) {
+            if (v > 0.5) ++counts.above;
+            if (v < -0.5) ++counts.below;
+        }
+    }
+    return counts;
+}
+
+void ProcessLocal::MapAveEP(SeedVec& seeds) const {
+    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->setPro(cubeCounts[static_cast<std::size_t>(i)].mean, 2);
 }
 
 void ProcessLocal::MapnHBDA(SeedVec& seeds) const {
-    std::vector<std::array<int, 2>> counts(static_cast<std::size_t>(seeds.size()));
-    runParallelLoop(seeds.size(), threads, [&](int i, int) {
-        std::vector<double> cube;
-        seedCube(seeds, i, cube);
-        std::array<int, 2> donorsAcceptors = {0, 0};
-        for (double v : cube) {
-            if (v > 0.5) ++donorsAcceptors[0];
-            if (v < -0.5) ++donorsAcceptors[1];
-        }
-        counts[static_cast<std::size_t>(i)] = donorsAcceptors;
-    });
     for (int i = 0; i < seeds.size(); ++i) {
         Seed* seed = seeds.getSeed(i);
-        seed->nHBD = counts[static_cast<std::size_t>(i)][0];
-        seed->nHBA = counts[static_cast<std::size_t>(i)][1];
+        seed->nHBD = cubeCounts[static_cast<std::size_t>(i)].above;
+        seed->nHBA = cubeCounts[static_cast<std::size_t>(i)].below;
     }
 }
 
 void ProcessLocal::MapnAROM(SeedVec& seeds) const {
-    std::vector<int> counts(static_cast<std::size_t>(seeds.size()));
-    runParallelLoop(seeds.size(), threads, [&](int i, int) {
-        std::vector<double> cube;
-        seedCube(seeds, i, cube);
-        int strong = 0;
-        for (double v : cube) {
-            if (v > 0.5) ++strong;
-        }
-        counts[static_cast<std::size_t>(i)] = strong;
-    });
-    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->nAROM = counts[static_cast<std::size_t>(i)];
+    for (int i = 0; i < seeds.size(); ++i) seeds.getSeed(i)->nAROM = cubeCounts[static_cast<std::size_t>(i)].above;
 }
 
 void ProcessLocal::SaveInvs(SeedVec& seeds, int slotIn) const {

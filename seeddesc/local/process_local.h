@@ -60,10 +60,11 @@ public:
     void GenLocalInvsPN_HB();
     void GenLocalInvs_Arom();
 
-    // Second passes over freshly built cubes (the descriptor's cut-off does
-    // not reach them): mean of the non-zero values into property slot 2; the
-    // counts of values above 0.5 and below -0.5 into nHBD and nHBA; the count
-    // of values above 0.5 into nAROM.
+    // Figures of the cubes as built, before any cut (the descriptor's
+    // cut-off does not reach them), counted while the records were made, for
+    // the seeds in the same order: mean of the non-zero values into property
+    // slot 2 (slot 3 runs); the counts of values above 0.5 and below -0.5 into
+    // nHBD and nHBA (slot 5); the count of values above 0.5 into nAROM (slot 7).
     void MapAveEP(SeedVec& seeds) const;
     void MapnHBDA(SeedVec& seeds) const;
     void MapnAROM(SeedVec& seeds) const;
@@ -80,17 +81,28 @@ private:
     // What a record procedure describes of the local cube.
     enum class Cut { Whole, SplitAtZero, SplitAtHalf, AboveHalf };
 
+    // The figures of one cube that the Map passes store.
+    struct CubeCounts {
+        double mean = 0.0;  // of the non-zero values (slot 3)
+        int above = 0;      // values above 0.5 (slots 5 and 7)
+        int below = 0;      // values below -0.5 (slot 5)
+    };
+
     struct SeedRecord {
         std::vector<float> values;
         int nanReplaced = 0;  // NaN invariants set to 0 that must be reported
+        CubeCounts counts;
     };
 
     // Record of seed i: independent of every other seed.
     SeedRecord describeSeed(int i, Cut cut) const;
     void describeAllSeeds(Cut cut);
-    // The local cube of seed i of `seeds`, its grid position taken afresh.
-    int seedCube(const SeedVec& seeds, int i, std::vector<double>& cube) const;
+    // The figures of `cube` that this slot's Map pass stores.
+    CubeCounts countCube(const std::vector<double>& cube) const;
     void checkGridMatchesSeeds(const SeedVec& seeds) const;
+    // IN_RANGE for every voxel of the local cube about (gx, gy, gz), in the
+    // cube's order.
+    std::vector<unsigned char> rangeMask(float gx, float gy, float gz) const;
 
     ZernikeDescriptor descriptor;  // initialised once; every seed works on a copy
     int order = 0;
@@ -105,6 +117,8 @@ private:
     std::vector<float> seedGridPos;       // 3 per seed, seed order
     float LZDrad = 0;                     // descriptor radius in Angstrom
     int gridRad = 0;                      // descriptor radius in grid steps
+    std::vector<unsigned char> onPointRange;  // rangeMask of a seed on a grid point
     std::vector<std::vector<float>> localInvs;
+    std::vector<CubeCounts> cubeCounts;  // one per record
     int threads = 1;
 };
