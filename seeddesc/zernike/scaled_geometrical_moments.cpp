@@ -2,6 +2,10 @@
 
 #include "fatal_error.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 ScaledGeometricalMoments::ScaledGeometricalMoments(const double* voxels, int dim, double xCOG, double yCOG,
                                                    double zCOG, double scale, int maxOrder)
 {
@@ -20,7 +24,6 @@ ScaledGeometricalMoments& ScaledGeometricalMoments::operator=(const ScaledGeomet
         axisSamples_[a] = other.axisSamples_[a];
     }
     momentOrder_ = other.momentOrder_;
-    gridValues_ = other.gridValues_;
     momentTable_ = other.momentTable_;
     return *this;
 }
@@ -35,10 +38,9 @@ void ScaledGeometricalMoments::Init(const double* voxels, int X, int Y, int Z, d
     gridDims_[1] = Y;
     gridDims_[2] = Z;
     momentOrder_ = maxOrder;
-    gridValues_.assign(voxels, voxels + static_cast<size_t>(X) * Y * Z);
     momentTable_.assign(MomentCount(maxOrder), 0.0);
     ComputeSamples(xCOG, yCOG, zCOG, scale);
-    Compute();
+    Compute(voxels);
 }
 
 void ScaledGeometricalMoments::ComputeSamples(double xCOG, double yCOG, double zCOG, double scale)
@@ -72,64 +74,81 @@ double ScaledGeometricalMoments::Multiply(double* diff, const double* samples, i
     return sum;
 }
 
-void ScaledGeometricalMoments::ComputeDiffFunctions(const double* in, double* out, int n, int lines)
+void ScaledGeometricalMoments::SparseDiffs::Build(const double* in, int n, int lines, bool dropZeros)
 {
+    lineStart_.resize(static_cast<size_t>(lines) + 1);
+    // Room for every entry; each is written, then kept by moving on.
+    position_.resize(static_cast<size_t>(lines) * (n + 1));
+    value_.resize(position_.size());
+    int* position = position_.data();
+    double* value = value_.data();
+    int kept = 0;
+    const auto keep = [&](int v, double difference) {
+        position[kept] = v;
+        value[kept] = difference;
+        kept += !dropZeros || difference != 0.0 ? 1 : 0;
+    };
     for (int line = 0; line < lines; ++line) {
-        out[line] = -in[static_cast<size_t>(line) * n];
-    }
-    for (int v = 1; v < n; ++v) {
-        double* target = out + static_cast<size_t>(v) * lines;
-        for (int line = 0; line < lines; ++line) {
-            const double* values = in + static_cast<size_t>(line) * n;
-            target[line] = values[v - 1] - values[v];
+        lineStart_[static_cast<size_t>(line)] = kept;
+        const double* values = in + static_cast<size_t>(line) * n;
+        // A line of zeros (of either sign) has only zero differences. The
+        // bits of the values without their sign are or-ed, which vectorises.
+        std::uint64_t magnitudes = dropZeros ? 0 : 1;
+        for (int v = 0; v < n; ++v) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &values[v], sizeof bits);
+            magnitudes |= bits << 1;
         }
+        if (magnitudes == 0) continue;
+        keep(0, -values[0]);
+        for (int v = 1; v < n; ++v) keep(v, values[v - 1] - values[v]);
+        keep(n, values[n - 1]);
     }
-    double* last = out + static_cast<size_t>(n) * lines;
-    for (int line = 0; line < lines; ++line) {
-        last[line] = in[static_cast<size_t>(line) * n + n - 1];
+    lineStart_[static_cast<size_t>(lines)] = kept;
+}
+
+void ScaledGeometricalMoments::SparseDiffs::Multiply(const double* samples, double* sums)
+{
+    const size_t lines = lineStart_.size() - 1;
+    const int* position = position_.data();
+    double* value = value_.data();
+    for (size_t line = 0; line < lines; ++line) {
+        double sum = 0.0;
+        for (int e = lineStart_[line]; e < lineStart_[line + 1]; ++e) {
+            value[e] *= samples[position[e]];
+            sum += value[e];
+        }
+        sums[line] = sum;
     }
 }
 
-void ScaledGeometricalMoments::MultiplyLines(double* diff, const double* samples, int n, int lines, double* sums)
+void ScaledGeometricalMoments::Compute(const double* voxels)
 {
-    for (int line = 0; line < lines; ++line) {
-        sums[line] = 0.0;
-    }
-    for (int v = 0; v < n; ++v) {
-        double* row = diff + static_cast<size_t>(v) * lines;
-        const double sample = samples[v];
-        for (int line = 0; line < lines; ++line) {
-            row[line] *= sample;
-            sums[line] += row[line];
-        }
-    }
-}
-
-void ScaledGeometricalMoments::Compute()
-{
-    if (gridValues_.empty()) {
-        throw FatalError("ScaledGeometricalMoments::Compute before Init\n", -1);
-    }
     const int X = gridDims_[0];
     const int Y = gridDims_[1];
     const int Z = gridDims_[2];
     const int rows = Y * Z;
 
-    rowDiffs_.resize(static_cast<size_t>(X + 1) * rows);
+    // A sample that is not finite (the scale of a grid without mass) turns
+    // a zero into NaN: then every entry is kept.
+    bool finite = true;
+    for (const std::vector<double>& samples : axisSamples_) {
+        for (double sample : samples) finite = finite && std::isfinite(sample);
+    }
+
     rowSums_.resize(rows);
-    planeDiffs_.resize(static_cast<size_t>(Y + 1) * Z);
     planeSums_.resize(Z);
     lineDiffs_.resize(Z + 1);
 
     // Differences along the first axis are taken once; every degree i then
     // raises them by one more factor of the first axis' samples.
-    ComputeDiffFunctions(gridValues_.data(), rowDiffs_.data(), X, rows);
+    rowDiffs_.Build(voxels, X, rows, finite);
     for (int i = 0; i <= momentOrder_; ++i) {
-        MultiplyLines(rowDiffs_.data(), axisSamples_[0].data(), X + 1, rows, rowSums_.data());
+        rowDiffs_.Multiply(axisSamples_[0].data(), rowSums_.data());
         // Row r = y + Y * z, so the Z planes of rowSums_ are runs of Y values.
-        ComputeDiffFunctions(rowSums_.data(), planeDiffs_.data(), Y, Z);
+        planeDiffs_.Build(rowSums_.data(), Y, Z, finite);
         for (int j = 0; j <= momentOrder_ - i; ++j) {
-            MultiplyLines(planeDiffs_.data(), axisSamples_[1].data(), Y + 1, Z, planeSums_.data());
+            planeDiffs_.Multiply(axisSamples_[1].data(), planeSums_.data());
             ComputeDiffFunction(planeSums_.data(), lineDiffs_.data(), Z);
             for (int k = 0; k <= momentOrder_ - i - j; ++k) {
                 const double integral = Multiply(lineDiffs_.data(), axisSamples_[2].data(), Z + 1);

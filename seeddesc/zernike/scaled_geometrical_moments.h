@@ -12,21 +12,20 @@
 //
 // The moments are evaluated separably with difference functions and running
 // powers: each pass multiplies the stored differences by one more sample factor
-// in place, so no power is ever recomputed.
+// in place, so no power is ever recomputed. Only the values are read, not
+// kept: the object holds the moments.
 class ScaledGeometricalMoments {
 public:
     ScaledGeometricalMoments() = default;
     ScaledGeometricalMoments(const double* voxels, int dim, double xCOG, double yCOG, double zCOG,
                              double scale, int maxOrder);
-    // Copies the sizes, order, samples, values and moments, not the scratch space.
+    // Copies the sizes, order, samples and moments, not the scratch space.
     ScaledGeometricalMoments(const ScaledGeometricalMoments& other);
     ScaledGeometricalMoments& operator=(const ScaledGeometricalMoments& other);
 
-    // Copies the X * Y * Z values (every size at least 1) and computes all moments.
+    // Computes all moments of the X * Y * Z values (every size at least 1).
     void Init(const double* voxels, int X, int Y, int Z, double xCOG, double yCOG, double zCOG,
               double scale, int maxOrder);
-    void ComputeSamples(double xCOG, double yCOG, double zCOG, double scale);
-    void Compute();
 
     // Requires i, j, k >= 0 and i + j + k <= GetOrder().
     double GetMoment(int i, int j, int k) const { return momentTable_[MomentIndex(i, j, k, momentOrder_)]; }
@@ -51,23 +50,41 @@ public:
     // Replaces diff[v] by diff[v] * samples[v] and returns their sum, in order v = 0 .. n-1.
     static double Multiply(double* diff, const double* samples, int n);
 
+    // The difference functions of many lines of a grid, each line's entries
+    // that are zero left out when zeros may be dropped: with finite samples
+    // such an entry stays a zero whatever it is multiplied by, and adding a
+    // zero to a sum that starts at +0 changes nothing, so every sum comes out
+    // bit for bit as the sum over all entries in order. Most lines of a local
+    // surface cube are empty, and a run of equal values has differences at
+    // its two ends only.
+    class SparseDiffs {
+    public:
+        // The difference functions of `lines` lines of n values each, line l
+        // at in[l * n .. l * n + n - 1].
+        void Build(const double* in, int n, int lines, bool dropZeros);
+        // Replaces every entry by itself times the sample of its position and
+        // sets sums[l] to the sum of line l's entries, in position order.
+        void Multiply(const double* samples, double* sums);
+
+    private:
+        std::vector<int> lineStart_;  // entries of line l: [lineStart_[l], lineStart_[l + 1])
+        std::vector<int> position_;
+        std::vector<double> value_;
+    };
+
 private:
-    // The same two steps for `lines` lines at once, kept interleaved
-    // (element v of line l at v * lines + l) so that neighbouring lines share
-    // vector registers; every line is still summed in sample order.
-    static void ComputeDiffFunctions(const double* in, double* out, int n, int lines);
-    static void MultiplyLines(double* diff, const double* samples, int n, int lines, double* sums);
+    void ComputeSamples(double xCOG, double yCOG, double zCOG, double scale);
+    void Compute(const double* voxels);
 
     int gridDims_[3] = {0, 0, 0};
     int momentOrder_ = 0;
     std::vector<double> axisSamples_[3];
-    std::vector<double> gridValues_;
     std::vector<double> momentTable_;
 
     // Scratch of Compute, kept between grids to avoid reallocation.
-    std::vector<double> rowDiffs_;    // (X + 1) per row, Y * Z rows
+    SparseDiffs rowDiffs_;            // along the first axis, Y * Z rows
     std::vector<double> rowSums_;     // one per row
-    std::vector<double> planeDiffs_;  // (Y + 1) per plane, Z planes
+    SparseDiffs planeDiffs_;          // along the second axis, Z planes
     std::vector<double> planeSums_;   // one per plane
     std::vector<double> lineDiffs_;   // Z + 1
 };

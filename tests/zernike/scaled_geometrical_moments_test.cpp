@@ -121,7 +121,6 @@ TEST(ScaledGeometricalMoments, CopyIsIndependentOfTheCallersArrayAndOfTheOrigina
     copy = moments;
     const double m210 = moments.GetMoment(2, 1, 0);
     values.assign(8, 0.0);
-    moments.Compute();  // recomputes from its own copy of the values
     EXPECT_EQ(moments.GetMoment(2, 1, 0), m210);
     moments.Init(values.data(), 2, 2, 2, 0.0, 0.0, 0.0, 1.0, 3);
     EXPECT_EQ(moments.GetMoment(2, 1, 0), 0.0);
@@ -134,7 +133,6 @@ TEST(ScaledGeometricalMoments, RefusesEmptyGrids)
     const double voxel = 1.0;
     ScaledGeometricalMoments moments;
     EXPECT_THROW(moments.Init(&voxel, 0, 1, 1, 0.0, 0.0, 0.0, 1.0, 2), FatalError);
-    EXPECT_THROW(moments.Compute(), FatalError);
 }
 
 TEST(Binomial, ValuesFromThePascalTriangle)
