@@ -91,6 +91,99 @@ double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, i
     return static_cast<double>(open) / static_cast<double>(shell.size());
 }
 
+// The shell scan of every seed over a byte per grid point (1 where the mask
+// is positive) and the shell as steps in the grid's storage order. A seed
+// whose shell stays inside the mask's points 1 .. n-1 on every axis is
+// counted without a test per point; one near the border takes the general
+// route.
+class ShellScan {
+public:
+    ShellScan(const VolumeDX& mask, const std::vector<Offset>& shell) : mask_(mask), shell_(shell) {
+        const int n = mask.size();
+        const double* values = mask.getGrid();
+        positive_.resize(static_cast<std::size_t>(n));
+        for (int p = 0; p < n; ++p) positive_[static_cast<std::size_t>(p)] = values[p] > 0 ? 1 : 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            low_[axis] = 0;
+            high_[axis] = 0;
+        }
+        steps_.reserve(shell.size());
+        for (const Offset& o : shell) {
+            for (int axis = 0; axis < 3; ++axis) {
+                low_[axis] = std::min(low_[axis], o[axis]);
+                high_[axis] = std::max(high_[axis], o[axis]);
+            }
+            steps_.push_back((static_cast<long long>(o[0]) * mask.gs[1] + o[1]) * mask.gs[2] + o[2]);
+        }
+    }
+
+    double visibility(int a, int b, int c) const {
+        const int point[3] = {a, b, c};
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            inside = inside && point[axis] + low_[axis] >= 1 && point[axis] + high_[axis] < mask_.gs[axis];
+        }
+        if (!inside) return shellVisibility(mask_, shell_, a, b, c);
+        const unsigned char* centre =
+            positive_.data() + (static_cast<long long>(a) * mask_.gs[1] + b) * mask_.gs[2] + c;
+        int open = 0;
+        for (long long step : steps_) open += centre[step];
+        return static_cast<double>(open) / static_cast<double>(shell_.size());
+    }
+
+private:
+    const VolumeDX& mask_;
+    const std::vector<Offset>& shell_;
+    std::vector<unsigned char> positive_;
+    std::vector<long long> steps_;
+    int low_[3], high_[3];
+};
+
+// The list position of a collection's member at each grid point, as the
+// collection's own grid table gives it at its members' points, held densely
+// for lookups without a call each. Equal to the table wherever the table was
+// built from the members as they are.
+class GridLookup {
+public:
+    template <typename PositionOf, typename TableAt>
+    GridLookup(const GridFrame& frame, int members, PositionOf positionOf, TableAt tableAt)
+        : ny_(frame.gs[1]), nz_(frame.gs[2]), at_(static_cast<std::size_t>(std::max(frame.gridSize(), 0)), -1) {
+        for (int t = 0; t < members; ++t) {
+            int a, b, c;
+            positionOf(t, a, b, c);
+            const long long key = keyOf(a, b, c);
+            if (key >= 0 && key < static_cast<long long>(at_.size())) at_[static_cast<std::size_t>(key)] = tableAt(a, b, c);
+        }
+    }
+
+    // The member at (a, b, c), which the caller has checked to lie on the grid.
+    int at(int a, int b, int c) const { return at_[static_cast<std::size_t>(keyOf(a, b, c))]; }
+
+private:
+    long long keyOf(int a, int b, int c) const { return (static_cast<long long>(ny_) * a + b) * nz_ + c; }
+
+    long long ny_, nz_;
+    std::vector<int> at_;
+};
+
+GridLookup seedLookup(const SeedVec& seeds) {
+    return GridLookup(
+        seeds, seeds.size(), [&](int t, int& a, int& b, int& c) { seeds.getABC(a, b, c, t); },
+        [&](int a, int b, int c) { return seeds.getSeedIndex(a, b, c); });
+}
+
+GridLookup surfaceLookup(const SurfVec& surfaces) {
+    return GridLookup(
+        surfaces, surfaces.size(),
+        [&](int t, int& a, int& b, int& c) {
+            const Surf& point = *surfaces.getSurf(t);
+            a = point.a;
+            b = point.b;
+            c = point.c;
+        },
+        [&](int a, int b, int c) { return surfaces.getSurfIndex(a, b, c); });
+}
+
 // The sum of a point's neighbourhood values taken in ascending order, so that
 // the rounding does not depend on the order in which a scan met them.
 template <typename Sum>
@@ -108,6 +201,7 @@ void smoothSeedVisibility(SeedVec& seeds) {
     const std::vector<Seed>& all = seeds.getSeeds();
     std::vector<double> before(all.size());
     for (std::size_t s = 0; s < all.size(); ++s) before[s] = all[s].getPro(4);
+    const GridLookup lookup = seedLookup(seeds);
     std::vector<double> near;
     for (const Seed& seed : all) {
         int a, b, c;
@@ -117,7 +211,7 @@ void smoothSeedVisibility(SeedVec& seeds) {
             for (int j = -2; j <= 2; ++j) {
                 for (int k = -2; k <= 2; ++k) {
                     if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
-                    const int t = seeds.getSeedIndex(a + i, b + j, c + k);
+                    const int t = lookup.at(a + i, b + j, c + k);
                     if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
                 }
             }
@@ -133,14 +227,14 @@ void smoothSeedVisibility(SeedVec& seeds) {
 // Calls visit(q) for the list index q of every surface point on the grid at
 // point t's grid index or one of its 26 neighbours.
 template <typename Visit>
-void forSurfaceNeighbours(const SurfVec& surfaces, int t, Visit visit) {
+void forSurfaceNeighbours(const SurfVec& surfaces, const GridLookup& lookup, int t, Visit visit) {
     const Surf& point = *surfaces.getSurf(t);
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
             for (int k = -1; k <= 1; ++k) {
                 const int qa = point.a + i, qb = point.b + j, qc = point.c + k;
                 if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
-                const int q = surfaces.getSurfIndex(qa, qb, qc);
+                const int q = lookup.at(qa, qb, qc);
                 if (q >= 0) visit(q);
             }
         }
@@ -149,10 +243,10 @@ void forSurfaceNeighbours(const SurfVec& surfaces, int t, Visit visit) {
 
 // The mean of the values in [0, 1) at point t and its 26 neighbours, read
 // from `values`.
-double neighbourhoodMean(const SurfVec& surfaces, const std::vector<double>& values, int t,
-                         std::vector<double>& near) {
+double neighbourhoodMean(const SurfVec& surfaces, const GridLookup& lookup, const std::vector<double>& values,
+                         int t, std::vector<double>& near) {
     near.clear();
-    forSurfaceNeighbours(surfaces, t, [&](int q) {
+    forSurfaceNeighbours(surfaces, lookup, t, [&](int q) {
         const double v = values[static_cast<std::size_t>(q)];
         if (v >= 0.0 && v < 1.0) near.push_back(v);
     });
@@ -178,12 +272,13 @@ void spreadToSurface(SurfVec& surfaces) {
         open[static_cast<std::size_t>(t)] = values[static_cast<std::size_t>(t)] == 0.0;
         if (open[static_cast<std::size_t>(t)]) wave.push_back(t);
     }
+    const GridLookup lookup = surfaceLookup(surfaces);
     std::vector<double> near;
     std::vector<std::pair<int, double>> reached;
     while (!wave.empty()) {
         reached.clear();
         for (int t : wave) {
-            const double mean = neighbourhoodMean(surfaces, values, t, near);
+            const double mean = neighbourhoodMean(surfaces, lookup, values, t, near);
             if (mean != 0.0) reached.emplace_back(t, mean);
         }
         // The next wave: the open neighbours of the points reached now, once each.
@@ -194,7 +289,7 @@ void spreadToSurface(SurfVec& surfaces) {
             surfaces.getSurf(t)->setPro(mean, 4);
         }
         for (const auto& entry : reached) {
-            forSurfaceNeighbours(surfaces, entry.first, [&](int q) {
+            forSurfaceNeighbours(surfaces, lookup, entry.first, [&](int q) {
                 if (!open[static_cast<std::size_t>(q)]) return;
                 open[static_cast<std::size_t>(q)] = 0;
                 wave.push_back(q);
@@ -218,10 +313,11 @@ void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int t
     // One value per seed from read-only inputs (the mask and the seeds' own
     // surface links, no grid table), stored afterwards.
     std::vector<double> raw(static_cast<std::size_t>(seeds.size()));
+    const ShellScan scan(mask, shell);
     runParallelLoop(seeds.size(), threads, [&](int i, int) {
         int a, b, c;
         seeds.getABC(a, b, c, i);
-        raw[static_cast<std::size_t>(i)] = shellVisibility(mask, shell, a, b, c);
+        raw[static_cast<std::size_t>(i)] = scan.visibility(a, b, c);
     });
     for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setPro(raw[static_cast<std::size_t>(i)], 4);
     smoothSeedVisibility(seeds);
