@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "binomial.h"
@@ -38,6 +40,60 @@ double directMoment(const std::vector<double>& values, int X, int Y, int Z, cons
         }
     }
     return sum / ((i + 1) * (j + 1) * (k + 1));
+}
+
+// The separable evaluation with every difference kept, line by line: the
+// same products and sums in the same order as the moments are defined to be
+// formed, without leaving anything out.
+std::vector<double> denseMoments(const std::vector<double>& values, int X, int Y, int Z, const double centre[3],
+                                 double scale, int order)
+{
+    const int dims[3] = {X, Y, Z};
+    std::vector<double> samples[3];
+    for (int a = 0; a < 3; ++a) {
+        for (int v = 0; v <= dims[a]; ++v) samples[a].push_back(static_cast<double>(v) * scale + -centre[a] * scale);
+    }
+    const auto diffs = [](const double* in, int n) {
+        std::vector<double> out(n + 1);
+        out[0] = -in[0];
+        for (int v = 1; v < n; ++v) out[v] = in[v - 1] - in[v];
+        out[n] = in[n - 1];
+        return out;
+    };
+    const auto raise = [](std::vector<double>& diff, const std::vector<double>& s) {
+        double sum = 0.0;
+        for (size_t v = 0; v < diff.size(); ++v) {
+            diff[v] *= s[v];
+            sum += diff[v];
+        }
+        return sum;
+    };
+    std::vector<std::vector<double>> rows;
+    for (int r = 0; r < Y * Z; ++r) rows.push_back(diffs(&values[static_cast<size_t>(r) * X], X));
+    std::vector<double> table(ScaledGeometricalMoments::MomentCount(order));
+    for (int i = 0; i <= order; ++i) {
+        std::vector<double> rowSums;
+        for (std::vector<double>& row : rows) rowSums.push_back(raise(row, samples[0]));
+        std::vector<std::vector<double>> planes;
+        for (int z = 0; z < Z; ++z) planes.push_back(diffs(&rowSums[static_cast<size_t>(z) * Y], Y));
+        for (int j = 0; j <= order - i; ++j) {
+            std::vector<double> planeSums;
+            for (std::vector<double>& plane : planes) planeSums.push_back(raise(plane, samples[1]));
+            std::vector<double> line = diffs(planeSums.data(), Z);
+            for (int k = 0; k <= order - i - j; ++k) {
+                table[ScaledGeometricalMoments::MomentIndex(i, j, k, order)] =
+                    raise(line, samples[2]) / static_cast<double>((i + 1) * (j + 1) * (k + 1));
+            }
+        }
+    }
+    return table;
+}
+
+unsigned long long bitsOf(double v)
+{
+    unsigned long long bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -109,6 +165,49 @@ TEST(ScaledGeometricalMoments, AgreeWithDirectIntegrationOnUnevenGrid)
                 EXPECT_PRED3(closeRelative, moments.GetMoment(i, j, k), expected, 1e-12)
                     << "M(" << i << ", " << j << ", " << k << ")";
             }
+        }
+    }
+}
+
+// Grids as the local cubes are: mostly empty lines, runs of equal values,
+// zeros of both signs; and grids whose samples are not finite or that hold
+// NaN. Every moment must have the bits of the evaluation that keeps every
+// difference.
+TEST(ScaledGeometricalMoments, LeavingOutZeroDifferencesChangesNoBit)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int X, Y, Z;
+        double fill;        // share of voxels set
+        double levels;      // 0: a value from [-1, 2); else one of that many levels
+        double special;     // value put at one voxel (0: none)
+        double scale;
+        int order;
+    };
+    const Case cases[] = {
+        {9, 9, 9, 0.1, 1, 0.0, 0.21, 12},      {9, 9, 9, 0.3, 3, 0.0, 0.17, 15},
+        {7, 5, 6, 0.5, 0, 0.0, 0.4, 9},        {9, 9, 9, 0.2, 2, -0.0, 0.2, 10},
+        {6, 6, 6, 0.0, 1, 0.0, 0.3, 6},        {6, 6, 6, 0.2, 1, nan, 0.3, 6},
+        {6, 6, 6, 0.2, 0, inf, 0.3, 6},        {6, 6, 6, 0.2, 1, 0.0, inf, 6},
+        {6, 6, 6, 0.2, 1, 0.0, nan, 6},        {1, 1, 1, 1.0, 1, 0.0, 1.0, 4},
+    };
+    TestRandom random(11);
+    for (const Case& c : cases) {
+        std::vector<double> values(static_cast<size_t>(c.X) * c.Y * c.Z, 0.0);
+        for (double& v : values) {
+            if (random.next() >= c.fill) continue;
+            v = c.levels == 0 ? 3.0 * random.next() - 1.0 : std::floor(random.next() * c.levels) - 1.0;
+            if (v == 0.0) v = -0.0;
+        }
+        if (c.special != 0.0 || std::signbit(c.special)) values[values.size() / 2] = c.special;
+        const double centre[3] = {c.X * 0.45, c.Y * 0.55, c.Z * 0.5};
+        ScaledGeometricalMoments moments;
+        moments.Init(values.data(), c.X, c.Y, c.Z, centre[0], centre[1], centre[2], c.scale, c.order);
+        const std::vector<double> expected = denseMoments(values, c.X, c.Y, c.Z, centre, c.scale, c.order);
+        for (size_t m = 0; m < expected.size(); ++m) {
+            ASSERT_EQ(bitsOf(moments.GetMomentTable()[m]), bitsOf(expected[m]))
+                << "moment " << m << " of the " << c.X << "x" << c.Y << "x" << c.Z << " case, scale " << c.scale;
         }
     }
 }
