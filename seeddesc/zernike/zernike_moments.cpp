@@ -27,6 +27,15 @@ struct ZernikeMoments::CoefficientTables {
     std::vector<int> termMoment;
     std::vector<double> termConjRe;
     std::vector<double> termConjIm;
+    // Every term is real or imaginary: the terms of each list that reach the
+    // real sum and those that reach the imaginary one, in list order.
+    // List t's real terms are realTerms[realStart[t] .. realStart[t + 1]).
+    struct Term {
+        int moment;
+        double factor;
+    };
+    std::vector<Term> realTerms, imagTerms;
+    std::vector<std::size_t> realStart, imagStart;
 
 private:
     void ComputeCs();
@@ -152,6 +161,17 @@ void ZernikeMoments::CoefficientTables::ComputeGCoefficients()
             }
         }
     }
+    // A zero factor adds a zero to its sum; see Compute.
+    realStart.assign(1, 0);
+    imagStart.assign(1, 0);
+    for (int list = 0; list < ListCount(); ++list) {
+        for (std::size_t t = listStart[list]; t < listStart[list + 1]; ++t) {
+            if (termConjRe[t] != 0.0) realTerms.push_back({termMoment[t], termConjRe[t]});
+            if (termConjIm[t] != 0.0) imagTerms.push_back({termMoment[t], termConjIm[t]});
+        }
+        realStart.push_back(realTerms.size());
+        imagStart.push_back(imagTerms.size());
+    }
 }
 
 void ZernikeMoments::Init(int order)
@@ -188,6 +208,27 @@ void ZernikeMoments::Compute()
     const double* conjRe = tables.termConjRe.data();
     const double* conjIm = tables.termConjIm.data();
     const int lists = tables.ListCount();
+    // With finite moments a term whose factor is zero adds a zero, and a sum
+    // that starts at +0 is not changed by adding a zero: the sums over the
+    // real and the imaginary terms alone are the full sums, bit for bit.
+    bool finite = true;
+    for (int m = 0; m < ScaledGeometricalMoments::MomentCount(momentOrder_); ++m) {
+        finite = finite && std::isfinite(moments[m]);
+    }
+    if (finite) {
+        for (int list = 0; list < lists; ++list) {
+            double sumRe = 0.0;
+            for (std::size_t t = tables.realStart[list]; t < tables.realStart[list + 1]; ++t) {
+                sumRe += tables.realTerms[t].factor * moments[tables.realTerms[t].moment];
+            }
+            double sumIm = 0.0;
+            for (std::size_t t = tables.imagStart[list]; t < tables.imagStart[list + 1]; ++t) {
+                sumIm += tables.imagTerms[t].factor * moments[tables.imagTerms[t].moment];
+            }
+            zernikeTable_[list] = {sumRe * ballFactor, sumIm * ballFactor};
+        }
+        return;
+    }
     for (int list = 0; list < lists; ++list) {
         // Real and imaginary parts summed term by term, as a complex sum would.
         double sumRe = 0.0;

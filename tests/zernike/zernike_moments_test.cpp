@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,44 @@ TEST(ZernikeMoments, AgreeWithDirectIntegrationOfTheZernikeFunctions)
                 const std::complex<double> actual = zernike.GetMoment(n, l, m);
                 EXPECT_LE(std::abs(actual - expected), tolerance)
                     << "Omega(" << n << ", " << l << ", " << m << ") = " << actual << ", reference " << expected;
+            }
+        }
+    }
+}
+
+// Omega(n, l, m) as the sum of every term of its list in list order, each
+// conjugated coefficient times its moment, real and imaginary parts apart: the
+// moments must have its bits, also where a moment is not finite.
+TEST(ZernikeMoments, EqualTheSumOverEveryTermBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double special : {0.0, inf}) {
+        VoxelGrid grid = makeBlob(9, 4.0, 0.4, 2.0, 5);
+        grid.at(1, 4, 4) = special;
+        const int order = 15;
+        ScaledGeometricalMoments geo;
+        geo.Init(grid.values.data(), grid.D, grid.D, grid.D, 4.4, 4.6, 4.5, 0.11, order);
+        ZernikeMoments zernike;
+        zernike.Init(order);
+        zernike.Compute(geo);
+        for (int n = 0; n <= order; ++n) {
+            for (int l = n % 2; l <= n; l += 2) {
+                for (int m = 0; m <= l; ++m) {
+                    double sumRe = 0.0, sumIm = 0.0;
+                    for (const ComplexCoeff& term : zernike.GetCoefficients(n, l, m)) {
+                        const std::complex<double> conjugate = std::conj(term.value);
+                        const double moment = geo.GetMoment(term.p, term.q, term.r);
+                        sumRe += conjugate.real() * moment;
+                        sumIm += conjugate.imag() * moment;
+                    }
+                    const double ballFactor = 0.75 / kPi;
+                    const std::complex<double> actual = zernike.GetMoment(n, l, m);
+                    const double expected[2] = {sumRe * ballFactor, sumIm * ballFactor};
+                    const double got[2] = {actual.real(), actual.imag()};
+                    EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0)
+                        << "Omega(" << n << ", " << l << ", " << m << ") = " << actual << ", term sum " << expected[0]
+                        << " " << expected[1] << (special != 0.0 ? " with an infinite voxel" : "");
+                }
             }
         }
     }
