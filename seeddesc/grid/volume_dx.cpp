@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -373,27 +375,43 @@ void VolumeDX::writeDX(const std::string& path) const {
     });
 }
 
-void VolumeDX::makeCompact() {
-    struct Kept {
-        int i, j, k;
-        double value;
-    };
-    std::vector<Kept> kept;
+namespace {
+
+// The cube that makeCompact cuts: centred on the middle of the box of the
+// values other than 0.0 (NaN included), its half side 1.4 times half the
+// box's largest extent.
+struct CompactCube {
+    int centre[3];
+    int radius;
+    int side;
+};
+
+CompactCube compactCube(const VolumeDX& grid) {
     int lo[3] = {999999, 999999, 999999};
     int hi[3] = {0, 0, 0};
-    const double* values = grid_.get();
-    for (int i = 0; i < gs[0]; ++i) {
-        for (int j = 0; j < gs[1]; ++j) {
-            for (int k = 0; k < gs[2]; ++k) {
-                double v = values ? values[(i * gs[1] + j) * gs[2] + k] : 0.0;
-                if (v == 0.0) continue;
-                kept.push_back({i, j, k, v});
-                const int idx[3] = {i, j, k};
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], idx[a]);
-                    hi[a] = std::max(hi[a], idx[a]);
-                }
+    const double* values = grid.getGrid();
+    const int nx = grid.gs[0], ny = grid.gs[1], nz = grid.gs[2];
+    for (int i = 0; values && i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) {
+            const double* row = values + static_cast<std::ptrdiff_t>(i * ny + j) * nz;
+            // Most rows hold zeros only: their bits without the sign or-ed
+            // (which vectorises) say so before any value is looked at.
+            std::uint64_t magnitudes = 0;
+            for (int k = 0; k < nz; ++k) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &row[k], sizeof bits);
+                magnitudes |= bits << 1;
             }
+            if (magnitudes == 0) continue;
+            int first = 0, last = nz - 1;
+            while (row[first] == 0.0) ++first;
+            while (row[last] == 0.0) --last;
+            lo[0] = std::min(lo[0], i);
+            hi[0] = std::max(hi[0], i);
+            lo[1] = std::min(lo[1], j);
+            hi[1] = std::max(hi[1], j);
+            lo[2] = std::min(lo[2], first);
+            hi[2] = std::max(hi[2], last);
         }
     }
     int extent = 0;
@@ -405,24 +423,54 @@ void VolumeDX::makeCompact() {
                              " points per side exceeds the grid size limit\n",
                          -1);
     }
-    const int n = static_cast<int>(side);
-    int c[3];
-    for (int a = 0; a < 3; ++a) c[a] = static_cast<int>((lo[a] + hi[a]) / 2.0);
+    CompactCube cube;
+    for (int a = 0; a < 3; ++a) cube.centre[a] = static_cast<int>((lo[a] + hi[a]) / 2.0);
+    cube.radius = r;
+    cube.side = static_cast<int>(side);
+    return cube;
+}
 
+}  // namespace
+
+void VolumeDX::makeCompact() {
+    const CompactCube box = compactCube(*this);
+    const int n = box.side;
     auto cube = makeGridValues(n * n * n);
-    for (const Kept& p : kept) {
-        const int li = p.i - c[0] + r, lj = p.j - c[1] + r, lk = p.k - c[2] + r;
-        if (li < 0 || li >= n || lj < 0 || lj >= n || lk < 0 || lk >= n) continue;
-        cube[(li * n + lj) * n + lk] = p.value;
+    const double* values = grid_.get();
+    // Only the grid points inside the cube: the values beyond it are dropped.
+    int from[3], to[3];
+    for (int a = 0; a < 3; ++a) {
+        from[a] = std::max(0, box.centre[a] - box.radius);
+        to[a] = std::min(gs[a] - 1, box.centre[a] + box.radius);
     }
+    for (int i = from[0]; values && i <= to[0]; ++i) {
+        for (int j = from[1]; j <= to[1]; ++j) {
+            for (int k = from[2]; k <= to[2]; ++k) {
+                const int li = i - box.centre[0] + box.radius, lj = j - box.centre[1] + box.radius,
+                          lk = k - box.centre[2] + box.radius;
+                const double v = values[(i * gs[1] + j) * gs[2] + k];
+                if (v != 0.0) cube[(li * n + lj) * n + lk] = v;
+            }
+        }
+    }
+    setGrid(std::move(cube));
+    announceCompact(box.centre, n);
+}
 
+void VolumeDX::printCompact() const {
+    const CompactCube box = compactCube(*this);
+    VolumeDX frame = *this;
+    frame.announceCompact(box.centre, box.side);
+}
+
+void VolumeDX::announceCompact(const int centre[3], int side) {
     refreshCen();
     float px, py, pz;
-    TRANSFORMTO(c[0], c[1], c[2], px, py, pz);
+    TRANSFORMTO(centre[0], centre[1], centre[2], px, py, pz);
     printPara();
-    std::cout << c[0] << ", " << c[1] << ", " << c[2] << " -> " << px << "," << py << ", " << pz << "\n";
-    setGrid(std::move(cube));
-    setPara(n, n, n, del[0], del[1], del[2], px, py, pz);
+    std::cout << centre[0] << ", " << centre[1] << ", " << centre[2] << " -> " << px << "," << py << ", " << pz
+              << "\n";
+    setPara(side, side, side, del[0], del[1], del[2], px, py, pz);
     printPara();
 }
 

@@ -15,7 +15,12 @@ public:
 
     void readDX(const std::string& path);
     void writeDX(const std::string& path) const;
+    // The grid becomes the cube about its values other than 0.0 (NaN
+    // included): centred on the middle of their box, 1.4 times its largest
+    // extent across; the old and the new parameters are printed.
     void makeCompact();
+    // Prints what makeCompact prints, and changes nothing.
+    void printCompact() const;
 
     void getGs(int& nx, int& ny, int& nz) const;
     void setGs(int nx, int ny, int nz);
@@ -42,6 +47,9 @@ public:
 
 private:
     void refreshCen();
+    // The printing and the parameters of makeCompact, for a cube of `side`
+    // points about grid point `centre`.
+    void announceCompact(const int centre[3], int side);
 
     std::shared_ptr<double[]> grid_;
 };

@@ -77,9 +77,23 @@ constexpr int kMaxGridRad = 644;
 
 }  // namespace
 
+namespace {
+
+ZernikeDescriptor initialisedDescriptor(int order) {
+    ZernikeDescriptor descriptor;
+    descriptor.Init(order);
+    return descriptor;
+}
+
+}  // namespace
+
 ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, int orderIn, float radius,
                            int threadCount)
-    : order(orderIn), slot(slotIn), LZDrad(radius), threads(threadCount) {
+    : ProcessLocal(slotIn, seeds, grid, initialisedDescriptor(orderIn), radius, threadCount) {}
+
+ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, const ZernikeDescriptor& initialised,
+                           float radius, int threadCount)
+    : descriptor(initialised), order(initialised.GetOrder()), slot(slotIn), LZDrad(radius), threads(threadCount) {
     ReadSeedVec(seeds);
     setDX(grid);
     if (seeds.size() > 0) checkGridMatchesSeeds(seeds);
@@ -317,7 +331,6 @@ ProcessLocal::SeedRecord ProcessLocal::describeSeed(int i, Cut cut) const {
 }
 
 void ProcessLocal::describeAllSeeds(Cut cut) {
-    descriptor.Init(order);
     const int count = nSeedCoords / 3;
     std::vector<SeedRecord> records(static_cast<std::size_t>(count));
     runParallelLoop(count, threads,

@@ -37,6 +37,10 @@ public:
     // which must lie on the seeds' grid counts. `LZDrad` is the descriptor
     // radius in Angstrom; `threads` spreads the seeds over that many threads.
     ProcessLocal(int slot, SeedVec& seeds, const VolumeDX& grid, int order, float LZDrad, int threads = 1);
+    // The same with a descriptor already initialised to the order, whose
+    // coefficient tables every property of a run can share.
+    ProcessLocal(int slot, SeedVec& seeds, const VolumeDX& grid, const ZernikeDescriptor& initialised, float LZDrad,
+                 int threads = 1);
 
     // Each seed's own position in grid coordinates, not rounded.
     void ReadSeedVec(const SeedVec& seeds);

@@ -74,6 +74,11 @@ VolumeDX SurfVec::getSurfsDX() const { return getSurfsDX(0); }
 
 VolumeDX SurfVec::getSurfsDX(int slot) const {
     VolumeDX grid = makeEmptyGrid();
+    putSurfsDX(slot, grid);
+    return grid;
+}
+
+void SurfVec::putSurfsDX(int slot, VolumeDX& grid) const {
     double* values = grid.getGrid();
     const long long n = gridSize();
     const bool occupancy = slot < 1 || slot >= Surf::kSlots;
@@ -83,5 +88,4 @@ VolumeDX SurfVec::getSurfsDX(int slot) const {
         if (key < 0 || key >= n) continue;
         values[key] = occupancy ? 1.0 : s.getPro(slot);
     }
-    return grid;
 }

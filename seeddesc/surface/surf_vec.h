@@ -56,6 +56,11 @@ public:
     // The value of property slot 1..7 at every surface point; any other slot
     // gives the occupancy grid.
     VolumeDX getSurfsDX(int slot) const;
+    // Writes slot's values (as getSurfsDX) to the cells of the surface points
+    // of `grid`, a grid of this surface's parameters that holds values at
+    // those cells only: a grid of one slot then becomes the grid of another
+    // without being made again.
+    void putSurfsDX(int slot, VolumeDX& grid) const;
 
 private:
     friend class Seed;

@@ -22,6 +22,7 @@ public:
     ZernikeDescriptor() = default;
 
     void Init(int order);
+    int GetOrder() const { return descOrder_; }
     // Describes the grid; zeroes its voxels beyond the cut-off sphere. D >= 1.
     void ComputeLocal(double* grid, int D);
 

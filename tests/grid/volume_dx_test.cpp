@@ -521,6 +521,28 @@ TEST(VolumeDXCompact, ExtentOneKeepsOnlyTheLowerEnd) {
     EXPECT_FLOAT_EQ(g.cen[1], 1.0f);
 }
 
+TEST(VolumeDXCompact, PrintCompactPrintsWhatMakeCompactPrintsAndChangesNothing) {
+    // A scattered grid with a signed zero, a NaN and values near every face.
+    VolumeDX g = makeGrid(9, 7, 11, 0.5f, -3.0f, 2.0f, 1.0f, {});
+    const int points[][3] = {{0, 3, 5}, {8, 1, 2}, {4, 0, 10}, {2, 6, 0}, {5, 5, 5}};
+    for (const auto& p : points) g.getGrid()[index(g, p[0], p[1], p[2])] = 1.5 + p[0];
+    g.getGrid()[index(g, 1, 1, 1)] = -0.0;
+    g.getGrid()[index(g, 7, 2, 9)] = NAN;
+    const VolumeDX before = g;
+    std::string printed;
+    {
+        CoutCapture out;
+        g.printCompact();
+        printed = out.text();
+    }
+    EXPECT_EQ(g.getGrid(), before.getGrid());
+    EXPECT_EQ(g.gs[0], 9);
+    EXPECT_FLOAT_EQ(g.cen[0], before.cen[0]);
+    CoutCapture out;
+    g.makeCompact();
+    EXPECT_EQ(printed, out.text());
+}
+
 TEST(VolumeDXCompact, RefusesACubeBeyondTheGridSizeLimit) {
     VolumeDX g = makeGrid(1, 1, 1000000, 1.0f, 0.0f, 0.0f, 0.0f, {});
     g.getGrid()[0] = 1.0;

@@ -271,4 +271,10 @@ TEST(Collections, GridsCarryOccupancyPropertiesAndSeeds) {
     EXPECT_EQ(valuesAt(m.seeds.getSeedsDX()), (std::vector<double>{0, 1, 0, 1}));
     // Each call gives a grid of its own.
     EXPECT_NE(m.surfaces.getSurfsDX().getGrid(), occupancy.getGrid());
+    // A grid of one slot written over with another is that slot's grid.
+    VolumeDX reused = m.surfaces.getSurfsDX(3);
+    m.surfaces.putSurfsDX(0, reused);
+    EXPECT_EQ(valuesAt(reused), valuesAt(m.surfaces.getSurfsDX(0)));
+    m.surfaces.putSurfsDX(3, reused);
+    EXPECT_EQ(valuesAt(reused), (std::vector<double>{-1, 0, 0.25, -0.75}));
 }
