@@ -197,15 +197,20 @@ Sum orderFreeSum(std::vector<double>& values) {
 // Every seed takes the mean of the values before the pass of the seeds
 // within two grid steps, itself included, so that no seed's result depends on
 // which neighbours a scan had smoothed already.
-void smoothSeedVisibility(SeedVec& seeds) {
+void smoothSeedVisibility(SeedVec& seeds, int threads) {
     const std::vector<Seed>& all = seeds.getSeeds();
+    const int n = seeds.size();
     std::vector<double> before(all.size());
     for (std::size_t s = 0; s < all.size(); ++s) before[s] = all[s].getPro(4);
     const GridLookup lookup = seedLookup(seeds);
-    std::vector<double> near;
-    for (const Seed& seed : all) {
+    // Each seed's mean from `before` alone; stored afterwards in seed order.
+    std::vector<double> smoothed(all.size());
+    std::vector<char> found(all.size(), 0);
+    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
+    runParallelLoop(n, threads, [&](int s, int worker) {
+        std::vector<double>& near = scratch[static_cast<std::size_t>(worker)];
         int a, b, c;
-        seed.getABC(a, b, c);
+        all[static_cast<std::size_t>(s)].getABC(a, b, c);
         near.clear();
         for (int i = -2; i <= 2; ++i) {
             for (int j = -2; j <= 2; ++j) {
@@ -217,10 +222,14 @@ void smoothSeedVisibility(SeedVec& seeds) {
             }
         }
         // Only a grid table that misses the seed itself finds nothing here.
-        if (near.empty()) continue;
+        if (near.empty()) return;
         // single-precision accumulator: each partial sum is rounded to float
         const float sum = orderFreeSum<float>(near);
-        seed.setPro(static_cast<double>(sum / static_cast<float>(near.size())), 4);
+        smoothed[static_cast<std::size_t>(s)] = static_cast<double>(sum / static_cast<float>(near.size()));
+        found[static_cast<std::size_t>(s)] = 1;
+    });
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        if (found[s]) all[s].setPro(smoothed[s], 4);
     }
 }
 
@@ -262,7 +271,7 @@ double neighbourhoodMean(const SurfVec& surfaces, const GridLookup& lookup, cons
 // then depends on its distance from the seeds along the surface, not on where
 // a scan of the list reached it, and the waves reach every point that a
 // chain of valued neighbours leads to.
-void spreadToSurface(SurfVec& surfaces) {
+void spreadToSurface(SurfVec& surfaces, int threads) {
     const int n = surfaces.size();
     std::vector<double> values(static_cast<std::size_t>(n));
     std::vector<char> open(static_cast<std::size_t>(n));
@@ -273,13 +282,22 @@ void spreadToSurface(SurfVec& surfaces) {
         if (open[static_cast<std::size_t>(t)]) wave.push_back(t);
     }
     const GridLookup lookup = surfaceLookup(surfaces);
-    std::vector<double> near;
+    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(std::max(threads, 1)));
+    std::vector<double> means;
     std::vector<std::pair<int, double>> reached;
     while (!wave.empty()) {
+        // The means of a wave read only the values before it. A small wave
+        // is not worth starting threads for.
+        constexpr std::size_t kWaveForThreads = 1024;
+        const int count = static_cast<int>(wave.size());
+        means.assign(wave.size(), 0.0);
+        runParallelLoop(count, wave.size() >= kWaveForThreads ? threads : 1, [&](int w, int worker) {
+            means[static_cast<std::size_t>(w)] = neighbourhoodMean(surfaces, lookup, values, wave[static_cast<std::size_t>(w)],
+                                                                   scratch[static_cast<std::size_t>(worker)]);
+        });
         reached.clear();
-        for (int t : wave) {
-            const double mean = neighbourhoodMean(surfaces, lookup, values, t, near);
-            if (mean != 0.0) reached.emplace_back(t, mean);
+        for (std::size_t w = 0; w < wave.size(); ++w) {
+            if (means[w] != 0.0) reached.emplace_back(wave[w], means[w]);
         }
         // The next wave: the open neighbours of the points reached now, once each.
         wave.clear();
@@ -320,12 +338,12 @@ void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int t
         raw[static_cast<std::size_t>(i)] = scan.visibility(a, b, c);
     });
     for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setPro(raw[static_cast<std::size_t>(i)], 4);
-    smoothSeedVisibility(seeds);
+    smoothSeedVisibility(seeds, threads);
 }
 
 void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads) {
     SeedVis_lig(mask, radiusA, seeds, threads);
-    spreadToSurface(surfaces);
+    spreadToSurface(surfaces, threads);
 }
 
 VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, float radiusA)

@@ -16,15 +16,16 @@ struct Visibility {
     // the seeds within two grid steps, each seed from the values before the
     // smoothing, so no result depends on the seeds' order. A mask on other
     // grid parameters than the seeds' is reported ("Parameter mismatch in
-    // SurfVis") and changes nothing. The shell scan runs on `threads` threads,
-    // the smoothing on the calling one.
+    // SurfVis") and changes nothing. The shell scan and the smoothing run on
+    // `threads` threads.
     static void SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int threads = 1);
 
     // SeedVis_lig, then every surface point whose slot 4 is exactly 0 takes the
     // mean of the values in [0, 1) around it (its 26 neighbours and itself), in
     // waves outward from the valued points: each wave reads only the values of
     // the waves before it, so no result depends on the order of the list.
-    // Only the shell scan runs on `threads` threads.
+    // The scan, the smoothing and the means of each large wave run on
+    // `threads` threads.
     static void SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads = 1);
 };
 
