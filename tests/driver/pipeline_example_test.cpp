@@ -275,25 +275,34 @@ TEST_F(DmsoExample, ALigandOfThreeAtomsReachesTheSeedsWithinEightAndAHalf) {
     EXPECT_GT(beyondFive, 0);
 }
 
-TEST_F(DmsoExample, RunsOnTwoThreadsWriteTheSameFilesAsOnOne) {
-    // The pocket with every grid written, and the whole surface, whose atom
-    // mapping, distances and descriptors cover many more points and seeds.
-    for (const std::vector<std::string>& more :
-         {std::vector<std::string>{"-l", kLigand, "-vis", "-dx"}, std::vector<std::string>{"-vis"}}) {
-        ScratchDir one, two;
-        std::vector<std::string> single = more, parallel = more;
+TEST_F(DmsoExample, RunsOnTwoOrThreeThreadsWriteTheSameFilesAsOnOne) {
+    // The pocket with every grid written, on two and on three threads (an
+    // odd split of every loop), and the whole surface, whose atom mapping,
+    // distances and descriptors cover many more points and seeds.
+    struct Case {
+        std::vector<std::string> more;
+        std::vector<std::string> threads;
+    };
+    const Case cases[] = {{{"-l", kLigand, "-vis", "-dx"}, {"2", "3"}}, {{"-vis"}, {"2"}}};
+    for (const Case& c : cases) {
+        ScratchDir one;
+        std::vector<std::string> single = c.more;
         single.insert(single.end(), {"-j", "1"});
-        parallel.insert(parallel.end(), {"-j", "2"});
         const ProgramRun r1 = run(one, single);
-        const ProgramRun r2 = run(two, parallel);
         ASSERT_EQ(r1.status, 0) << r1.out;
-        ASSERT_EQ(r2.status, 0) << r2.out;
-        EXPECT_EQ(r1.out, r2.out);
         const std::set<std::string> dx = dxFilesIn(one);
-        ASSERT_EQ(dx, dxFilesIn(two));
-        for (const std::string& name : dx) {
-            EXPECT_TRUE(readText(one.file(name)) == readText(two.file(name))) << name;
+        for (const std::string& threads : c.threads) {
+            ScratchDir many;
+            std::vector<std::string> parallel = c.more;
+            parallel.insert(parallel.end(), {"-j", threads});
+            const ProgramRun r2 = run(many, parallel);
+            ASSERT_EQ(r2.status, 0) << r2.out;
+            EXPECT_EQ(r1.out, r2.out) << "-j " << threads;
+            ASSERT_EQ(dx, dxFilesIn(many));
+            for (const std::string& name : dx) {
+                EXPECT_TRUE(readText(one.file(name)) == readText(many.file(name))) << name << ", -j " << threads;
+            }
+            EXPECT_TRUE(readText(one.file("run.seed")) == readText(many.file("run.seed"))) << "-j " << threads;
         }
-        EXPECT_TRUE(readText(one.file("run.seed")) == readText(two.file("run.seed")));
     }
 }
