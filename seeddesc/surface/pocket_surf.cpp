@@ -61,12 +61,13 @@ long long directionKey(const float diff[3], float d) {
     return key >= 0 && key < kCells ? key : -1;
 }
 
-// Truncation toward zero of a grid position that may lie far off the grid.
-int truncatedSteps(float v) {
-    constexpr float kBound = 1 << 30;
-    if (!(v > -kBound)) return -(1 << 30);
-    if (v > kBound) return 1 << 30;
-    return static_cast<int>(v);
+// A grid position that may lie far off the grid, rounded outward: down for
+// the lower end of a box (direction -1), up for the upper end (+1).
+int outwardSteps(float v, int direction) {
+    constexpr float kBound = 1 << 29;
+    if (!(v > -kBound)) return -(1 << 29);
+    if (v > kBound) return 1 << 29;
+    return static_cast<int>(direction < 0 ? std::floor(v) : std::ceil(v));
 }
 
 std::string countsText(const int gs[3]) {
@@ -96,14 +97,18 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
     const double cutoff = cutoffA;
     float diff[3];
 
-    // Solvent pass, over the grid box around the centre (upper ends excluded).
+    // Solvent pass, over the grid box around the centre. The box only saves
+    // work: it holds every grid point within reach of the centre, at both ends
+    // of each axis alike, and the distance tests alone decide. (A box that left
+    // out its upper ends dropped solvent on one side only, so the pocket's rim
+    // turned with the grid's axes, not with the molecule.)
     float g[3];
     surfaces.TRANSFORMFROM(centre[0], centre[1], centre[2], g[0], g[1], g[2]);
     int lo[3], hi[3];
     for (int axis = 0; axis < 3; ++axis) {
         const float reach = cutoffA / surfaces.del[axis];
-        lo[axis] = std::max(0, truncatedSteps(g[axis] - reach));
-        hi[axis] = std::min(surfaces.gs[axis], truncatedSteps(reach + g[axis]));
+        lo[axis] = std::max(0, outwardSteps(g[axis] - reach, -1));
+        hi[axis] = std::min(surfaces.gs[axis], outwardSteps(g[axis] + reach, +1) + 1);
     }
     const double* solvent = filled.getGrid();
     const long long ny = surfaces.gs[1], nz = surfaces.gs[2];
@@ -232,33 +237,35 @@ std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand) {
 
 std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start) {
     // Visible-list positions by the grid index of their surface point, in
-    // list order. A move takes every entry of the 27 blocks it looked at, so
-    // a block leaves the index as a whole.
+    // list order.
     std::map<GridTriple, std::vector<int>> byGrid;
     for (std::size_t j = 0; j < visible.size(); ++j) {
         byGrid[tripleOf(surfs.at(static_cast<std::size_t>(visible[j])))].push_back(static_cast<int>(j));
     }
-    std::size_t remaining = visible.size();
+    // A pocket entry's block is counted whole, moved entries included: were
+    // only the entries still unmoved counted, whether a block grows would
+    // depend on which neighbour reached it first, that is on the order of the
+    // visible list, which follows the grid's axes.
+    std::vector<bool> moved(visible.size(), false);
     std::vector<int> pocket = {start};
-    for (std::size_t k = 0; k < pocket.size() && remaining > 0; ++k) {
+    for (std::size_t k = 0; k < pocket.size(); ++k) {
         const GridTriple t = tripleOf(surfs.at(static_cast<std::size_t>(pocket[k])));
         std::vector<int> near;
-        std::vector<std::map<GridTriple, std::vector<int>>::iterator> blocks;
         for (int da = -1; da <= 1; ++da) {
             for (int db = -1; db <= 1; ++db) {
                 for (int dc = -1; dc <= 1; ++dc) {
                     const auto found = byGrid.find(shifted(t, da, db, dc));
-                    if (found == byGrid.end()) continue;
-                    near.insert(near.end(), found->second.begin(), found->second.end());
-                    blocks.push_back(found);
+                    if (found != byGrid.end()) near.insert(near.end(), found->second.begin(), found->second.end());
                 }
             }
         }
         if (near.size() <= 2) continue;
         std::sort(near.begin(), near.end());
-        for (int j : near) pocket.push_back(visible[static_cast<std::size_t>(j)]);
-        for (const auto& block : blocks) byGrid.erase(block);
-        remaining -= near.size();
+        for (int j : near) {
+            if (moved[static_cast<std::size_t>(j)]) continue;
+            moved[static_cast<std::size_t>(j)] = true;
+            pocket.push_back(visible[static_cast<std::size_t>(j)]);
+        }
     }
     return pocket;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,23 +71,24 @@ void addLineOfPoints(Scene& scene, bool secondNeighbour) {
     scene.surface(kT, true);
 }
 
-// The growth step as a direct transcription: scan the whole visible list per
-// pocket entry and move the collected entries one by one.
-std::vector<int> growDirect(const std::vector<Surf>& surfs, std::vector<int> visible, int start) {
-    std::vector<int> pocket = {start};
-    for (size_t k = 0; k < pocket.size() && !visible.empty(); ++k) {
-        const Surf& p = surfs[static_cast<size_t>(pocket[k])];
-        std::vector<size_t> collected;
-        for (size_t j = 0; j < visible.size(); ++j) {
-            const Surf& q = surfs[static_cast<size_t>(visible[j])];
-            const int sq = (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b) + (p.c - q.c) * (p.c - q.c);
-            if (std::sqrt(static_cast<float>(sq)) < 2.0f) collected.push_back(j);
-        }
-        if (collected.size() <= 2) continue;
-        for (size_t q = 0; q < collected.size() && !visible.empty(); ++q) {
-            const auto at = visible.begin() + static_cast<long>(collected[q] - q);
-            pocket.push_back(*at);
-            visible.erase(at);
+// The growth step as a fixed point, by brute force: a pocket point whose
+// neighbourhood (grid distance below 2, itself included) holds more than two
+// entries of the whole visible list brings every visible point of that
+// neighbourhood in; repeated over the whole pocket until nothing changes.
+std::set<int> growDirect(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start) {
+    std::set<int> pocket = {start};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i : std::set<int>(pocket)) {
+            const Surf& p = surfs[static_cast<size_t>(i)];
+            std::vector<int> collected;
+            for (int j : visible) {
+                const Surf& q = surfs[static_cast<size_t>(j)];
+                const int sq = (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b) + (p.c - q.c) * (p.c - q.c);
+                if (std::sqrt(static_cast<float>(sq)) < 2.0f) collected.push_back(j);
+            }
+            if (collected.size() <= 2) continue;
+            for (int j : collected) changed = pocket.insert(j).second || changed;
         }
     }
     return pocket;
@@ -202,9 +204,10 @@ TEST(PocketSurf, TwoVisibleEntriesAroundTheStartStopTheGrowthThreeGrowIt) {
         // N1 (5.099 A), X (6 A) and C out of reach: neither visible nor added.
         {"short reach", false, 5.05f, {kS}},
         // S, N1 and the other N1 move into the pocket, S for the second time;
-        // it is kept once, at its first place, and widening reaches C and N2
-        // as edge and face neighbours of N1.
-        {"three around the start", true, 15.0f, {kS, kN1Other, kN1, kX, kC, kN2}},
+        // it is kept once, at its first place. N1's neighbourhood holds S, N1
+        // and N2, moved entries counted too, so N2 follows; widening reaches
+        // X and C as face and edge neighbours.
+        {"three around the start", true, 15.0f, {kS, kN1Other, kN1, kN2, kX, kC}},
     };
     for (const Case& c : cases) {
         Scene scene({21, 21, 21}, {1, 1, 1});
@@ -216,7 +219,39 @@ TEST(PocketSurf, TwoVisibleEntriesAroundTheStartStopTheGrowthThreeGrowIt) {
     }
 }
 
-TEST(PocketSurf, TheGrowthMatchesADirectTranscriptionOnRandomVisibleLists) {
+TEST(PocketSurf, APlateAtTheEdgeOfTheReachIsFoundOnEitherSideOfEachAxis) {
+    // A 3 x 3 plate of solvent-side points five steps out from the ligand, with
+    // a cut-off of 5.5 A: its middle is 5 A away, its corners 5.2 A. The
+    // solvent that makes it visible lies in the last grid layer within reach,
+    // on the upper side of an axis as on the lower.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side : {-1, 1}) {
+            Scene scene({21, 21, 21}, {1, 1, 1});
+            std::vector<Index3> plate;
+            for (int u = -1; u <= 1; ++u) {
+                for (int v = -1; v <= 1; ++v) {
+                    Index3 p = {10, 10, 10};
+                    p[static_cast<size_t>(axis)] += 5 * side;
+                    p[static_cast<size_t>((axis + 1) % 3)] += u;
+                    p[static_cast<size_t>((axis + 2) % 3)] += v;
+                    scene.surface(p, true);
+                    plate.push_back(p);
+                }
+            }
+            std::vector<Index3> pocket;
+            try {
+                pocket = scene.extract(5.5f);
+            } catch (const FatalError& e) {
+                ADD_FAILURE() << "axis " << axis << " side " << side << ": " << e.message;
+            }
+            std::sort(pocket.begin(), pocket.end());
+            std::sort(plate.begin(), plate.end());
+            EXPECT_EQ(pocket, plate) << "axis " << axis << " side " << side;
+        }
+    }
+}
+
+TEST(PocketSurf, TheGrowthIsTheFixedPointOfItsRuleWhateverTheOrderOfTheVisibleList) {
     std::vector<Surf> block;
     for (int a = 0; a < 6; ++a) {
         for (int b = 0; b < 6; ++b) {
@@ -236,8 +271,16 @@ TEST(PocketSurf, TheGrowthMatchesADirectTranscriptionOnRandomVisibleLists) {
         for (size_t j = 0; j < n; ++j) visible.push_back(static_cast<int>(random() % block.size()));
         const int start = visible[random() % n];
         const std::vector<int> pocket = growPocket(block, visible, start);
-        ASSERT_EQ(pocket, growDirect(block, visible, start)) << "trial " << trial;
-        if (pocket.size() > 4) ++grew;
+        const std::set<int> expected = growDirect(block, visible, start);
+        ASSERT_EQ(std::set<int>(pocket.begin(), pocket.end()), expected) << "trial " << trial;
+        // Each visible entry moves once at most; the start may come twice.
+        ASSERT_LE(pocket.size(), visible.size() + 1) << "trial " << trial;
+        // A visible list in another order (the grid turned) grows the same set.
+        std::vector<int> reordered = visible;
+        for (size_t j = reordered.size(); j > 1; --j) std::swap(reordered[j - 1], reordered[random() % j]);
+        const std::vector<int> again = growPocket(block, reordered, start);
+        ASSERT_EQ(std::set<int>(again.begin(), again.end()), expected) << "trial " << trial;
+        if (expected.size() > 4) ++grew;
     }
     // The trials reach growth beyond the first step, not only empty ones.
     EXPECT_GT(grew, 100);
