@@ -74,7 +74,9 @@ std::vector<Offset> shellOffsets(const std::array<int, 3>& n) {
 }
 
 // The open fraction of the shell about grid point (a, b, c). A shell point on
-// index 0 or off the mask counts as open, like a solvent point.
+// the border layer of the mask (index 0 or n - 1 of an axis) or off it counts
+// as open, like a solvent point: both ends alike, so that a molecule near the
+// border sees the same whichever way the map is turned.
 double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, int a, int b, int c) {
     const double* values = mask.getGrid();
     const int nx = mask.gs[0], ny = mask.gs[1], nz = mask.gs[2];
@@ -83,7 +85,7 @@ double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, i
         const long long qa = static_cast<long long>(a) + o[0];
         const long long qb = static_cast<long long>(b) + o[1];
         const long long qc = static_cast<long long>(c) + o[2];
-        if (qa < 1 || qb < 1 || qc < 1 || qa >= nx || qb >= ny || qc >= nz ||
+        if (qa < 1 || qb < 1 || qc < 1 || qa >= nx - 1 || qb >= ny - 1 || qc >= nz - 1 ||
             values[static_cast<std::size_t>((qa * ny + qb) * nz + qc)] > 0) {
             ++open;
         }

@@ -61,8 +61,9 @@ TEST(Visibility, SevenPointsAtOneAngstromAndEdgesCountAsOpen) {
     };
     const Case cases[] = {
         {{3, 3, 3}, 0.0, 3},      // (-3,0,0), (0,-3,0), (0,0,-3) land on index 0
-        {{6, 6, 6}, 0.0, 0},      // +3 reaches index 9 = n - 1, inside the mask
-        {{7, 5, 5}, 0.0, 1},      // +3 on x leaves the mask
+        {{6, 6, 6}, 0.0, 3},      // +3 reaches index 9 = n - 1, the other border layer
+        {{5, 5, 5}, 0.0, 0},      // the shell stays within indices 2 to 8
+        {{7, 5, 5}, 0.0, 21},     // +3 on x leaves the mask, the 20 points at +2 lie on index 9
         {{5, 5, 5}, 1.0, kShell3} // open solvent all round
     };
     for (const Case& k : cases) {
