@@ -28,12 +28,13 @@ test: build
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
 # runs of the preparation scripts, of the workflow and of the view's picture
 # are left out: their time goes to the outside tools (pdb2pqr, APBS, PyMOL),
-# and `make test` runs them.
+# and `make test` runs them; so does it run the ten whole runs of the turned
+# example (seeddesc_frame_turns).
 sanitize:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEDDESC_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) \
-	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|seedsearch_view_files'
+	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|seedsearch_view_files|seeddesc_frame_turns'
 
 # Every fuzz target (fuzz/) for FUZZ_SECONDS each, built with clang and
 # libFuzzer in $(FUZZ_DIR); FUZZ_TARGETS picks some. Not part of `make test`,
