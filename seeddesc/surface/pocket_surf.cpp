@@ -15,8 +15,13 @@
 
 namespace {
 
-// Each component of a unit direction, in [-1, 1], is cut into slices of 1/30,
-// so a table holds 61 x 61 x 61 direction cells.
+// Each component of a unit direction, in [-1, 1], is rounded to the nearest
+// of 61 steps of 1/30, half-way cases away from zero, so a table holds
+// 61 x 61 x 61 direction cells. The cells lie alike on both sides of each
+// axis plane through the view point: a quarter turn or a mirror of the
+// molecule maps cells onto cells, and a direction in such a plane (a
+// component 0 up to its rounding) lies in the middle of its cell instead of
+// on a cell border that its rounding error would decide.
 constexpr int kCellsPerAxis = 61;
 constexpr long long kCells = static_cast<long long>(kCellsPerAxis) * kCellsPerAxis * kCellsPerAxis;
 
@@ -55,7 +60,7 @@ long long directionKey(const float diff[3], float d) {
         // Float difference over the float distance, divided in double.
         const double u = static_cast<double>(diff[axis]) / static_cast<double>(d);
         if (!std::isfinite(u)) return -1;
-        slice[axis] = static_cast<long long>(std::floor(u * 30.0)) + 30;
+        slice[axis] = static_cast<long long>(std::lround(u * 30.0)) + 30;
     }
     const long long key = (slice[0] * kCellsPerAxis + slice[1]) * kCellsPerAxis + slice[2];
     return key >= 0 && key < kCells ? key : -1;
@@ -84,11 +89,11 @@ ProcessPDB readLigand(const std::string& ligandFile) {
 // Steps of the extraction that see the surface: candidates (surface points in
 // reach of a view point and of the centre, once per such view point), the
 // visible list (one entry per direction cell a surface point holds, tables in
-// view-point order, cells in key order) and the nearest visible point.
+// view-point order, cells in key order) and the nearest visible points.
 struct PocketView {
     std::vector<int> candidates;
     std::vector<int> visible;
-    int start = -1;
+    std::vector<int> starts;
 };
 
 PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPoint>& views,
@@ -153,15 +158,21 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
         }
     }
 
-    // The first of equal distances starts the pocket.
+    // Every point at the smallest distance starts the pocket: the first of
+    // them in key order would be chosen by the grid's axes.
     float nearest = std::numeric_limits<float>::infinity();
     for (const DirectionTable& table : tables) {
         for (const DirectionCell& cell : table) {
             if (cell.tag < 0) continue;
             out.visible.push_back(cell.tag);
-            if (cell.dist < nearest) {
-                nearest = cell.dist;
-                out.start = cell.tag;
+            nearest = std::min(nearest, cell.dist);
+        }
+    }
+    for (const DirectionTable& table : tables) {
+        for (const DirectionCell& cell : table) {
+            if (cell.tag >= 0 && cell.dist == nearest &&
+                std::find(out.starts.begin(), out.starts.end(), cell.tag) == out.starts.end()) {
+                out.starts.push_back(cell.tag);
             }
         }
     }
@@ -204,7 +215,7 @@ void extractPocket(SurfVec& surfaces, const std::vector<WorldPoint>& views, cons
     if (seen.visible.empty()) throw FatalError("no pocket surface faces the ligand in " + ligandFile + "\n", -1);
 
     const std::vector<Surf>& surfs = surfaces.getSurfs();
-    std::vector<int> pocket = growPocket(surfs, seen.visible, seen.start);
+    std::vector<int> pocket = growPocket(surfs, seen.visible, seen.starts);
     widenPocket(surfs, seen.candidates, pocket);
 
     std::unordered_set<long long> kept;
@@ -235,7 +246,8 @@ std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand) {
     return views;
 }
 
-std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start) {
+std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible,
+                            const std::vector<int>& starts) {
     // Visible-list positions by the grid index of their surface point, in
     // list order.
     std::map<GridTriple, std::vector<int>> byGrid;
@@ -247,7 +259,7 @@ std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<in
     // depend on which neighbour reached it first, that is on the order of the
     // visible list, which follows the grid's axes.
     std::vector<bool> moved(visible.size(), false);
-    std::vector<int> pocket = {start};
+    std::vector<int> pocket = starts;
     for (std::size_t k = 0; k < pocket.size(); ++k) {
         const GridTriple t = tripleOf(surfs.at(static_cast<std::size_t>(pocket[k])));
         std::vector<int> near;

@@ -39,10 +39,11 @@ void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX f
 
 // The growth step of PocketSurf, on its own for testing against a direct
 // transcription. `visible` holds indices into `surfs`, one per direction cell
-// held; `start` is the index of the nearest of them. For each pocket entry in
-// turn: when the 3x3x3 block around it (itself included) holds more than two
-// entries of the whole visible list, those not yet moved move, in
-// visible-list order, to the end of the pocket. The set of points grown does
-// not depend on the order of the visible list. Returns the pocket list, which
-// may repeat the start.
-std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start);
+// held; `starts` are the indices of the nearest of them, all those at the
+// smallest distance. For each pocket entry in turn, starting with them: when
+// the 3x3x3 block around it (itself included) holds more than two entries of
+// the whole visible list, those not yet moved move, in visible-list order, to
+// the end of the pocket. The set of points grown does not depend on the order
+// of the visible list. Returns the pocket list, which may repeat a start.
+std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible,
+                            const std::vector<int>& starts);

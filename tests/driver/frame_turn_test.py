@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """seeddesc on the FKBP12 DMSO example and on copies of it turned by a quarter
-turn about each axis and mirrored, exactly (bench/turned_example.py): every
+turn about each axis and mirrored, exactly (bench/turned_example.py), run with
+-si 1 -vis -d -q: without -l, with -l, and with -l -lsc, whose one view point,
+the ligand's centre, lies on the grid point in the middle of the maps. Every
 seed of one run has its counterpart at the turned grid point in the other, and
 everything the seed carries agrees, integers exactly and printed numbers to
 1e-9 relative (with a floor of 1). The selection by interval samples the grid
-in its scan order and stays so: the few seeds it leaves over at the end of
-its list may lack a counterpart. Run with -si 1 -vis -d -q, with and without
--l. The maps are cut to a cube around their centre, the ligand's centre, so
-that the whole surface of the run without -l stays small.
+in its scan order and stays so: the few seeds it leaves over at the end of its
+list may lack a counterpart. The maps are cut to a cube around their centre,
+the ligand's centre, so that the whole surface of the run without -l stays
+small.
 
   frame_turn_test.py SEEDDESC EXAMPLES_DIR BENCH_DIR WORK_DIR
 """
@@ -159,15 +161,16 @@ def main():
     centre = [round((o + (n - 1) / 2 * delta) * 1000) / 1000 for o in origin]
 
     failures = []
-    for pocket in (False, True):
+    modes = {'whole': [], 'pocket': ['-l'], 'centre': ['-l', '-lsc']}
+    for mode, switches in modes.items():
         runs = {}
         for kind, folder in copies.items():
-            out = f'{folder}/{"pocket" if pocket else "whole"}'
+            out = f'{folder}/{mode}'
             args = [seeddesc, '-s', f'{folder}/protein_smol.dx', '-d', f'{folder}/protein_pot.dx',
                     '-mol2', f'{folder}/protein.mol2', '-q', f'{folder}/protein.pqr', '-si', '1', '-vis',
                     '-o', out]
-            if pocket:
-                args += ['-l', f'{folder}/ligand.pdb']
+            if switches:
+                args += ['-l', f'{folder}/ligand.pdb'] + switches[1:]
             done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             if done.returncode != 0:
                 raise SystemExit(f'{" ".join(args)} ended with {done.returncode}:\n{done.stdout[-2000:]}')
@@ -175,7 +178,7 @@ def main():
             if not dropped:
                 raise SystemExit(f'{" ".join(args)} did not report its selection by interval')
             runs[kind] = (parse_seeds(out + '.seed'), int(dropped.group(1)) - int(dropped.group(2)))
-        what = 'with -l' if pocket else 'without -l'
+        what = ' '.join(switches) or 'without -l'
         print(f'{what}: {len(runs["id"][0])} seeds')
         for kind in KINDS:
             errors, alone_a, alone_b = compare(runs['id'], runs[kind], kind, n, centre, turned_example,

@@ -197,17 +197,18 @@ TEST(PocketSurf, TwoVisibleEntriesAroundTheStartStopTheGrowthThreeGrowIt) {
         std::vector<Index3> pocket;
     };
     const std::vector<Case> cases = {
-        // S starts (T is as near but comes later) and sees itself and N1:
-        // no growth; widening adds its face neighbours X and N1, not the
-        // corner C, nor N2 two steps away, nor the point on the view point.
-        {"two around the start", false, 15.0f, {kS, kX, kN1}},
+        // S and T, as near, both start, S first as its direction cell comes
+        // first. S sees itself and N1, T itself alone: no growth; widening
+        // adds S's face neighbours X and N1, not the corner C, nor N2 two
+        // steps away, nor the point on the view point.
+        {"two around the start", false, 15.0f, {kS, kT, kX, kN1}},
         // N1 (5.099 A), X (6 A) and C out of reach: neither visible nor added.
-        {"short reach", false, 5.05f, {kS}},
+        {"short reach", false, 5.05f, {kS, kT}},
         // S, N1 and the other N1 move into the pocket, S for the second time;
         // it is kept once, at its first place. N1's neighbourhood holds S, N1
         // and N2, moved entries counted too, so N2 follows; widening reaches
         // X and C as face and edge neighbours.
-        {"three around the start", true, 15.0f, {kS, kN1Other, kN1, kN2, kX, kC}},
+        {"three around the start", true, 15.0f, {kS, kT, kN1Other, kN1, kN2, kX, kC}},
     };
     for (const Case& c : cases) {
         Scene scene({21, 21, 21}, {1, 1, 1});
@@ -251,6 +252,78 @@ TEST(PocketSurf, APlateAtTheEdgeOfTheReachIsFoundOnEitherSideOfEachAxis) {
     }
 }
 
+TEST(PocketSurf, ATurnedOrMirroredSceneGivesTheTurnedPocket) {
+    // Random scenes around a view point on a grid point, where whole planes
+    // of points see it in directions with a component of exactly 0, against
+    // the same scenes turned a quarter turn about each axis and mirrored. The
+    // points are listed in the same order in both, so only the geometry of
+    // the direction cells can tell the two apart.
+    constexpr int n = 21;
+    using Turn = Index3 (*)(const Index3&);
+    const std::vector<std::pair<const char*, Turn>> turns = {
+        {"x", [](const Index3& p) { return Index3{p[0], n - 1 - p[2], p[1]}; }},
+        {"y", [](const Index3& p) { return Index3{p[2], p[1], n - 1 - p[0]}; }},
+        {"z", [](const Index3& p) { return Index3{n - 1 - p[1], p[0], p[2]}; }},
+        {"mirror", [](const Index3& p) { return Index3{n - 1 - p[0], p[1], p[2]}; }},
+    };
+    std::mt19937 random(7u);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<std::pair<Index3, bool>> points;
+        std::vector<Index3> solvent;
+        for (int k = 0; k < 600; ++k) {
+            const Index3 p = {static_cast<int>(random() % n), static_cast<int>(random() % n),
+                              static_cast<int>(random() % n)};
+            if (random() % 3 == 0) {
+                solvent.push_back(p);
+            } else {
+                points.push_back({p, random() % 2 == 0});
+            }
+        }
+        auto extract = [&](Turn turn) {
+            Scene scene({n, n, n}, {1, 1, 1});
+            std::set<Index3> seen;
+            for (const auto& [p, solventSide] : points) {
+                if (seen.insert(p).second) scene.surface(turn ? turn(p) : p, solventSide);
+            }
+            for (const Index3& p : solvent) scene.solvent(turn ? turn(p) : p);
+            std::vector<Index3> pocket = scene.extract(8.0f);
+            std::sort(pocket.begin(), pocket.end());
+            return pocket;
+        };
+        const std::vector<Index3> given = extract(nullptr);
+        for (const auto& [name, turn] : turns) {
+            std::vector<Index3> expected;
+            for (const Index3& p : given) expected.push_back(turn(p));
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(extract(turn), expected) << "trial " << trial << ", turned " << name;
+        }
+    }
+}
+
+TEST(PocketSurf, ADirectionInAnAxisPlaneOfTheViewPointLiesInTheMiddleOfItsCell) {
+    // Offsets from a view point on a grid point, in steps of 1 A: A lies in
+    // the plane x = 0, B one step beside it along x, C and D beside it along
+    // y. B's direction is 1/32.26 off that plane, within 1/30: were cells
+    // cut at the plane, B would share A's cell on one side of it and lose it
+    // to the nearer A, but hold a cell of its own in the mirror image. Seen,
+    // B makes A's block hold three visible points, and the growth reaches D,
+    // two steps from A; unseen, the pocket stops at A and its neighbours.
+    const std::vector<Index3> offsets = {{0, 16, 28}, {1, 16, 28}, {0, 17, 28}, {0, 18, 28}};
+    for (int side : {1, -1}) {
+        Scene scene({71, 71, 71}, {1, 1, 1});
+        std::vector<Index3> expected;
+        for (const Index3& o : offsets) {
+            const Index3 p = {35 + side * o[0], 35 + o[1], 35 + o[2]};
+            scene.surface(p, true);
+            expected.push_back(p);
+        }
+        std::vector<Index3> pocket = scene.extract(36.0f);
+        std::sort(pocket.begin(), pocket.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(pocket, expected) << "side " << side;
+    }
+}
+
 TEST(PocketSurf, TheGrowthIsTheFixedPointOfItsRuleWhateverTheOrderOfTheVisibleList) {
     std::vector<Surf> block;
     for (int a = 0; a < 6; ++a) {
@@ -270,7 +343,7 @@ TEST(PocketSurf, TheGrowthIsTheFixedPointOfItsRuleWhateverTheOrderOfTheVisibleLi
         std::vector<int> visible;
         for (size_t j = 0; j < n; ++j) visible.push_back(static_cast<int>(random() % block.size()));
         const int start = visible[random() % n];
-        const std::vector<int> pocket = growPocket(block, visible, start);
+        const std::vector<int> pocket = growPocket(block, visible, {start});
         const std::set<int> expected = growDirect(block, visible, start);
         ASSERT_EQ(std::set<int>(pocket.begin(), pocket.end()), expected) << "trial " << trial;
         // Each visible entry moves once at most; the start may come twice.
@@ -278,7 +351,7 @@ TEST(PocketSurf, TheGrowthIsTheFixedPointOfItsRuleWhateverTheOrderOfTheVisibleLi
         // A visible list in another order (the grid turned) grows the same set.
         std::vector<int> reordered = visible;
         for (size_t j = reordered.size(); j > 1; --j) std::swap(reordered[j - 1], reordered[random() % j]);
-        const std::vector<int> again = growPocket(block, reordered, start);
+        const std::vector<int> again = growPocket(block, reordered, {start});
         ASSERT_EQ(std::set<int>(again.begin(), again.end()), expected) << "trial " << trial;
         if (expected.size() > 4) ++grew;
     }
