@@ -6,14 +6,37 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// A single allocation above the limit `make fuzz` runs with (libFuzzer's
+// -malloc_limit_mb, which follows -rss_limit_mb=2048) is a fault here too:
+// a count read from a small file must not ask for gigabytes. Without this the
+// system would often grant it (the pages are never touched) and the replay
+// would pass where the fuzzer failed.
+constexpr std::size_t kLargestAllocation = std::size_t{2048} << 20;
+
+void* operator new(std::size_t size) {
+    if (size > kLargestAllocation) {
+        std::fprintf(stderr, "fuzz replay: an allocation of %zu bytes, above the %zu allowed\n", size,
+                     kLargestAllocation);
+        std::abort();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "replace_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string_view>
@@ -38,6 +39,13 @@ public:
     }
 
     int line() const { return tokenLine_; }
+
+    // No more than this many of `wanted` numbers can follow: each takes at
+    // least a character and a separator. Room is reserved for no more, so a
+    // count in the file cannot ask for memory the file could never fill.
+    std::size_t mostLeft(int wanted) const {
+        return std::min(static_cast<std::size_t>(wanted), (text_.size() - pos_) / 2 + 1);
+    }
 
     // Refuses any token after the last expected one: more seeds than the
     // header counts, or stray text, would otherwise be dropped unseen.
@@ -123,7 +131,7 @@ void readNumericText(std::string text, const std::string& source, std::vector<SE
             tokens.nextInt([&] { return "the slot number" + ofBlock; });
             tokens.nextInt([&] { return "the value count" + ofBlock; });
             std::vector<double>& block = seed.proInvs[static_cast<std::size_t>(k)];
-            block.reserve(static_cast<std::size_t>(blockLength[k]));
+            block.reserve(tokens.mostLeft(blockLength[k]));
             for (int v = 0; v < blockLength[k]; ++v) {
                 block.push_back(tokens.nextDouble([&] { return "value " + std::to_string(v) + ofBlock; }));
             }
@@ -137,7 +145,7 @@ void readNumericText(std::string text, const std::string& source, std::vector<SE
                            std::to_string(seed.nDbtw) + " distances, fewer than the " + std::to_string(seedCount) +
                            " seeds of the file");
         }
-        seed.dbtwSeed.reserve(static_cast<std::size_t>(seed.nDbtw));
+        seed.dbtwSeed.reserve(tokens.mostLeft(seed.nDbtw));
         for (int k = 0; k < seed.nDbtw; ++k) {
             seed.dbtwSeed.push_back(tokens.nextDouble([&] { return "distance " + std::to_string(k) + ofSeed; }));
         }
