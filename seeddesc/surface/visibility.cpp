@@ -95,9 +95,9 @@ double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, i
 
 // The shell scan of every seed over a byte per grid point (1 where the mask
 // is positive) and the shell as steps in the grid's storage order. A seed
-// whose shell stays inside the mask's points 1 .. n-1 on every axis is
-// counted without a test per point; one near the border takes the general
-// route.
+// whose shell stays inside the mask's points 1 .. n-2 on every axis (off the
+// border layers, which count as open) is counted without a test per point;
+// one near the border takes the general route.
 class ShellScan {
 public:
     ShellScan(const VolumeDX& mask, const std::vector<Offset>& shell) : mask_(mask), shell_(shell) {
@@ -123,7 +123,7 @@ public:
         const int point[3] = {a, b, c};
         bool inside = true;
         for (int axis = 0; axis < 3; ++axis) {
-            inside = inside && point[axis] + low_[axis] >= 1 && point[axis] + high_[axis] < mask_.gs[axis];
+            inside = inside && point[axis] + low_[axis] >= 1 && point[axis] + high_[axis] < mask_.gs[axis] - 1;
         }
         if (!inside) return shellVisibility(mask_, shell_, a, b, c);
         const unsigned char* centre =
