@@ -7,11 +7,11 @@ Prepares one real complex, Aurora A with AMP-PCP (chain A of 6C83 from
 Debian's rdkit-data, an evaluation pocket of examples/devset), with
 scripts/prepare twice: as given, and after turning its PDB coordinates by 37
 degrees about the tilted axis (1, 2, 2)/3 and moving them by (7.3, -4.1, 12.6)
-Angstrom. Two unrelated pockets are prepared too: the second ligand of Aurora A
-in 5DPV (5DN) and the FKBP12 DMSO example as the repository holds it. Each
+Angstrom. Two other pockets are prepared too: that of 5DN at another site of Aurora A
+in 5DPV, and the FKBP12 DMSO example as the repository holds it. Each
 preparation is described by seeddesc (-vis, the options of scripts/devset) and
 scored by `seedmatch A B 1 1 1 1`; the figure is AVG(given, turned) next to the
-AVG of the given pocket against each unrelated one, and their ratio (smaller
+AVG of the given pocket against each other one, and their ratio (smaller
 is better). Preparations are kept in WORK_DIR and reused; the seed files are
 made again on each run. Extra SEEDDESC programs (an earlier build, say) are
 measured on the same preparations, each on its own line.
