@@ -24,8 +24,9 @@ SeedDistTerms seedDistTerms(const SEED& s, const SEED& t);
 // ((((a*L1 + L0) + b*L2) + c*H) + d*L4) + e*R, summed in that order.
 double weightedSeedDist(const SeedDistTerms& terms, double a, double b, double c, double d, double e);
 
-// Weighted descriptor distance; the shape term has weight 1 and the
-// hydrogen-bonding and aromaticity blocks do not enter.
+// Weighted descriptor distance; the shape term has weight 1. The hydrogen
+// bonds and aromaticity enter through their counts (H, R), not through the
+// invariant blocks of their grids.
 double seedDist(const SEED& s, const SEED& t, double a, double b, double c, double d, double e);
 
 // Fills s.neibDis with 40 bins: bin k (k >= 1) collects the distances in
