@@ -71,6 +71,16 @@ def run_logged(command, log_path, marker=None, cwd=None):
     return "exit status %d: %s" % (status, words) if words else "exit status %d" % status
 
 
+def finish_run(path, fields, started, stop_on_failure, reason, **outputs):
+    """Ends a step that ran a program: OK with its outputs when reason is None,
+    otherwise FAILED with the reason."""
+    if reason is None:
+        fields.update(status=OK, **outputs)
+    else:
+        fields.update(status=FAILED, reason=reason)
+    finish(path, fields, started, stop_on_failure)
+
+
 def finish(path, fields, started, stop_on_failure):
     """Writes the status with its times; a failure stops the run if asked to."""
     fields["start"] = "%.3f" % started

@@ -7,7 +7,7 @@ fails is recorded there and the others go on.
 import os
 import time
 
-from step_status import FAILED, OK, SKIPPED, finish, read_status, run_logged
+from step_status import FAILED, OK, SKIPPED, finish, finish_run, read_status, run_logged
 from structure_table import prepare_arguments
 
 # Files of a prepared set, as scripts/prepare writes them; maps may be gzipped.
@@ -60,11 +60,7 @@ def prepare(row, outdir, status_path, log_path, program, options, stop_on_failur
         return
     command = [program, row["pdb"], outdir] + prepare_arguments(row) + list(options)
     reason = run_logged(command, log_path, marker="error:")
-    if reason is None:
-        fields.update(status=OK, set=outdir)
-    else:
-        fields.update(status=FAILED, reason=reason)
-    finish(status_path, fields, started, stop_on_failure)
+    finish_run(status_path, fields, started, stop_on_failure, reason, set=outdir)
 
 
 def describe(name, prepare_status_path, seed_prefix, status_path, log_path, program,
@@ -97,11 +93,7 @@ def describe(name, prepare_status_path, seed_prefix, status_path, log_path, prog
     seed = seed_prefix + ".seed"
     if reason is None and not (os.path.isfile(seed) and os.path.getsize(seed) > 0):
         reason = "seeddesc wrote no seed file %s" % seed
-    if reason is None:
-        fields.update(status=OK, seed=seed)
-    else:
-        fields.update(status=FAILED, reason=reason)
-    finish(status_path, fields, started, stop_on_failure)
+    finish_run(status_path, fields, started, stop_on_failure, reason, seed=seed)
 
 
 def search(described, queries, collection_path, result_path, status_path, log_path,
