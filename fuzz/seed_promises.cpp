@@ -21,7 +21,7 @@ void checkSeedPromises(const std::vector<SEED>& seeds) {
                     "a seed position is finite");
         requireThat(seed.nDbtw == static_cast<int>(seed.dbtwSeed.size()), "a seed holds the distances it states");
         requireThat(seed.dbtwSeed.size() >= seeds.size(), "a seed has a distance to every seed of its file");
-        requireThat(allFinite(seed.dbtwSeed), "distances are finite");
+        requireThat(allFinite(seed.dbtwSeed.toVector()), "distances are finite");
         for (size_t k = 0; k < seed.proInvs.size(); ++k) {
             requireThat(seed.proInvs[k].size() == seeds.front().proInvs[k].size(),
                         "every seed has the invariant block lengths of the first");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "surface_distances.h"
+
 #include <array>
 #include <vector>
 
@@ -16,7 +18,7 @@ struct SEED {
     int nAROM = 0;  // local aromatic voxels
     int nDbtw = 0;  // number of distances the file states
     // Surface distances in grid steps; entry k belongs to seed k of the same file.
-    std::vector<double> dbtwSeed;
+    SurfaceDistances dbtwSeed;
     // Neighbour-distance histogram: 40 bins derived from dbtwSeed by the
     // comparison (the files do not hold it).
     std::vector<double> neibDis;

@@ -43,7 +43,8 @@ void NeibDis(SEED& s) {
     constexpr int kBins = 40;
     s.neibDis.assign(kBins, 0.0);
     const double w = 1.0 / static_cast<double>(s.nDbtw);
-    for (double d : s.dbtwSeed) {
+    for (std::size_t i = 0; i < s.dbtwSeed.size(); ++i) {
+        const double d = s.dbtwSeed[i];
         if (!(d < kBins)) continue;  // 40 steps and more, or not a number
         const int k = d < 1.0 ? 0 : static_cast<int>(d);
         s.neibDis[static_cast<std::size_t>(k)] += w;
@@ -54,8 +55,8 @@ double pcal(const SEED& s, const SEED& t, int) { return l2(s.neibDis, t.neibDis)
 
 double rpd(const std::vector<SEED>& A, const std::vector<SEED>& B, int a, int j,
            const std::vector<int>& owner, int divisor) {
-    const std::vector<double>& fromA = A[static_cast<std::size_t>(a)].dbtwSeed;
-    const std::vector<double>& fromB = B[static_cast<std::size_t>(j)].dbtwSeed;
+    const SurfaceDistances& fromA = A[static_cast<std::size_t>(a)].dbtwSeed;
+    const SurfaceDistances& fromB = B[static_cast<std::size_t>(j)].dbtwSeed;
     double sum = 0.0;
     int count = 0;
     for (std::size_t k = 0; k < owner.size(); ++k) {

@@ -77,14 +77,39 @@ std::vector<double> ownerFreeScores(const std::vector<SEED>& A, const std::vecto
     return scores;
 }
 
+// Whether every seed of the pocket holds its distances as whole steps: the
+// searches then read the 16-bit lists directly, a quarter of the memory
+// traffic of doubles, and convert each step to the double it stands for.
+bool holdsStepsOnly(const std::vector<SEED>& pocket) {
+    return std::all_of(pocket.begin(), pocket.end(), [](const SEED& seed) { return seed.dbtwSeed.holdsSteps(); });
+}
+
+// One seed's distance list as the searches read it: StepRow when the whole
+// pocket holds steps, AnyRow for every other pocket.
+struct StepRow {
+    const SurfaceDistances::Step* steps = nullptr;
+    StepRow() = default;
+    explicit StepRow(const SurfaceDistances& distances) : steps(distances.steps()) {}
+    SurfaceDistances::Step operator[](std::size_t k) const { return steps[k]; }
+};
+
+struct AnyRow {
+    const SurfaceDistances* distances = nullptr;
+    AnyRow() = default;
+    explicit AnyRow(const SurfaceDistances& list) : distances(&list) {}
+    double operator[](std::size_t k) const { return (*distances)[k]; }
+};
+
 // The surface distances of B's seeds by target: row k holds the distance
 // from every seed j of B to seed k, so that one owned seed's terms for all
-// offers lie side by side.
-std::vector<double> distancesByTarget(const std::vector<SEED>& B) {
+// offers lie side by side. Value is SurfaceDistances::Step when B holds
+// steps only, double otherwise.
+template <class Value>
+std::vector<Value> distancesByTarget(const std::vector<SEED>& B) {
     const std::size_t n = B.size();
-    std::vector<double> table(n * n);
+    std::vector<Value> table(n * n);
     for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t k = 0; k < n; ++k) table[k * n + j] = B[j].dbtwSeed[k];
+        for (std::size_t k = 0; k < n; ++k) table[k * n + j] = static_cast<Value>(B[j].dbtwSeed[k]);
     }
     return table;
 }
@@ -94,16 +119,17 @@ std::vector<double> distancesByTarget(const std::vector<SEED>& B) {
 // increasing order, k = j left out. Every offer's sum is formed term by term in
 // that order, exactly as rpd forms it, while the offers side by side keep the
 // processor busy.
-void ownedDisagreements(const std::vector<double>& byTarget, std::size_t n, const std::vector<std::size_t>& owned,
+template <class Value>
+void ownedDisagreements(const std::vector<Value>& byTarget, std::size_t n, const std::vector<std::size_t>& owned,
                         const std::vector<double>& ownerDistance, std::vector<double>& rpdOfOffer) {
     rpdOfOffer.assign(n, 0.0);
     double* sums = rpdOfOffer.data();
     for (std::size_t i = 0; i < owned.size(); ++i) {
         const std::size_t k = owned[i];
         const double u = ownerDistance[i];
-        const double* row = byTarget.data() + k * n;
-        for (std::size_t j = 0; j < k; ++j) sums[j] += std::fabs(row[j] - u);
-        for (std::size_t j = k + 1; j < n; ++j) sums[j] += std::fabs(row[j] - u);
+        const Value* row = byTarget.data() + k * n;
+        for (std::size_t j = 0; j < k; ++j) sums[j] += std::fabs(static_cast<double>(row[j]) - u);
+        for (std::size_t j = k + 1; j < n; ++j) sums[j] += std::fabs(static_cast<double>(row[j]) - u);
     }
     const int ownedCount = static_cast<int>(owned.size());
     std::vector<char> isOwned(n, 0);
@@ -136,14 +162,15 @@ constexpr std::size_t kBatch = 8;
 // sums. A left-out term adds +0.0, which changes no sum (the sums are never
 // -0.0), so the batch runs without branches; its independent sums keep the
 // processor busy where one sum would wait on each addition.
+template <class Row>
 void batchDisagreements(const std::vector<SEED>& B, const std::size_t* j, std::size_t m,
                         const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance,
                         double* rpdOf) {
-    const double* rows[kBatch];
+    Row rows[kBatch];
     std::size_t self[kBatch];
     for (std::size_t b = 0; b < kBatch; ++b) {
         const std::size_t from = b < m ? j[b] : j[0];  // idle lanes repeat the first offer
-        rows[b] = B[from].dbtwSeed.data();
+        rows[b] = Row(B[from].dbtwSeed);
         self[b] = from;
     }
     double sums[kBatch] = {};
@@ -154,7 +181,7 @@ void batchDisagreements(const std::vector<SEED>& B, const std::size_t* j, std::s
         const double u = ownerDistance[i];
         for (std::size_t b = 0; b < kBatch; ++b) {
             const bool left = k == self[b];
-            sums[b] += left ? 0.0 : std::fabs(rows[b][k] - u);
+            sums[b] += left ? 0.0 : std::fabs(static_cast<double>(rows[b][k]) - u);
             counts[b] -= left;
         }
     }
@@ -177,18 +204,25 @@ class OfferSearch {
 public:
     OfferSearch(const std::vector<SEED>& B, const std::vector<double>& fixedScore, const std::vector<int>& offerZero,
                 double w3)
-        : B_(B), fixedScore_(fixedScore), offerZero_(offerZero), w3_(w3), bounded_(w3 >= 0.0) {
+        : B_(B), fixedScore_(fixedScore), offerZero_(offerZero), w3_(w3), bounded_(w3 >= 0.0),
+          steps_(holdsStepsOnly(B)) {
         if (bounded_) {
             orderOffers();
+        } else if (steps_) {
+            stepsByTarget_ = distancesByTarget<SurfaceDistances::Step>(B);
         } else {
-            byTarget_ = distancesByTarget(B);
+            byTarget_ = distancesByTarget<double>(B);
         }
     }
 
     Offer best(std::size_t bidder, const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance,
                const std::vector<double>& price) {
-        return bounded_ ? bestBounded(bidder, owned, ownerDistance, price)
-                        : bestOfAll(bidder, owned, ownerDistance, price);
+        if (bounded_) {
+            return steps_ ? bestBounded<StepRow>(bidder, owned, ownerDistance, price)
+                          : bestBounded<AnyRow>(bidder, owned, ownerDistance, price);
+        }
+        return steps_ ? bestOfAll(stepsByTarget_, bidder, owned, ownerDistance, price)
+                      : bestOfAll(byTarget_, bidder, owned, ownerDistance, price);
     }
 
 private:
@@ -216,6 +250,7 @@ private:
         }
     }
 
+    template <class Row>
     Offer bestBounded(std::size_t bidder, const std::vector<std::size_t>& owned,
                       const std::vector<double>& ownerDistance, const std::vector<double>& price) const {
         const std::size_t n = B_.size();
@@ -246,7 +281,7 @@ private:
             }
             if (m == 0) break;
             double rpdOf[kBatch];
-            batchDisagreements(B_, batch, m, owned, ownerDistance, rpdOf);
+            batchDisagreements<Row>(B_, batch, m, owned, ownerDistance, rpdOf);
             for (std::size_t b = 0; b < m; ++b) {
                 const std::size_t j = batch[b];
                 const double score = fixed[j] + w3_ * rpdOf[b];
@@ -257,10 +292,11 @@ private:
         return best;
     }
 
-    Offer bestOfAll(std::size_t bidder, const std::vector<std::size_t>& owned,
+    template <class Value>
+    Offer bestOfAll(const std::vector<Value>& byTarget, std::size_t bidder, const std::vector<std::size_t>& owned,
                     const std::vector<double>& ownerDistance, const std::vector<double>& price) {
         const std::size_t n = B_.size();
-        ownedDisagreements(byTarget_, n, owned, ownerDistance, rpdOfOffer_);
+        ownedDisagreements(byTarget, n, owned, ownerDistance, rpdOfOffer_);
         Offer best;
         for (std::size_t j = 0; j < n; ++j) {
             if (offerZero_[j]) continue;
@@ -276,8 +312,10 @@ private:
     const std::vector<int>& offerZero_;
     const double w3_;
     const bool bounded_;
+    const bool steps_;
     std::vector<std::uint32_t> order_;
     std::vector<std::size_t> orderEnd_;
+    std::vector<SurfaceDistances::Step> stepsByTarget_;
     std::vector<double> byTarget_;
     std::vector<double> rpdOfOffer_;
 };

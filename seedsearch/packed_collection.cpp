@@ -167,8 +167,12 @@ std::vector<SEED> PackedCollection::load(std::size_t i) const {
         seed.nHBA = counts[1];
         seed.nAROM = counts[2];
         seed.nDbtw = counts[3];
-        seed.dbtwSeed.resize(static_cast<std::size_t>(seed.nDbtw));
-        for (double& distance : seed.dbtwSeed) ok = ok && cursor.next(distance);
+        seed.dbtwSeed.reserve(static_cast<std::size_t>(seed.nDbtw));
+        for (std::int32_t k = 0; ok && k < seed.nDbtw; ++k) {
+            double distance = 0.0;
+            ok = cursor.next(distance);
+            if (ok) seed.dbtwSeed.push_back(distance);
+        }
         if (!ok) damaged(which + " ends early");
         NeibDis(seed);
     }
@@ -210,7 +214,7 @@ void serialise(const std::string& name, const std::vector<SEED>& seeds, PackedPo
         put(pocket.data, static_cast<std::int32_t>(seed.nHBA));
         put(pocket.data, static_cast<std::int32_t>(seed.nAROM));
         put(pocket.data, static_cast<std::int32_t>(seed.dbtwSeed.size()));
-        for (double distance : seed.dbtwSeed) put(pocket.data, distance);
+        for (std::size_t k = 0; k < seed.dbtwSeed.size(); ++k) put(pocket.data, seed.dbtwSeed[k]);
     }
 }
 

@@ -155,16 +155,36 @@ std::vector<SEED> tiedPocket(std::mt19937& random, int n) {
     return pocket;
 }
 
-// The rows and the two averages the report derives from them, every number
-// with all its digits, then the report itself.
-std::string printedResult(const std::vector<SEED>& S1, const std::vector<SEED>& S2, const Rows& rows, double w1,
-                          double w2) {
+// The distances of every `every`-th seed moved by `offset` off the whole
+// 16-bit steps, so that those seeds hold them as doubles; `every` = 2 gives a
+// pocket of both forms.
+std::vector<SEED> offSteps(std::vector<SEED> pocket, double offset, std::size_t every) {
+    for (std::size_t i = 0; i < pocket.size(); i += every) {
+        std::vector<double> moved = pocket[i].dbtwSeed.toVector();
+        for (double& distance : moved) distance += offset;
+        pocket[i].dbtwSeed = moved;
+        NeibDis(pocket[i]);
+    }
+    return pocket;
+}
+
+// Every number of the rows with all its digits.
+std::string printedRows(const Rows& rows) {
     std::string text;
     char buffer[128];
     for (const std::vector<double>& row : rows) {
         std::snprintf(buffer, sizeof buffer, "%.17g %.17g %.17g\n", row[0], row[1], row[2]);
         text += buffer;
     }
+    return text;
+}
+
+// The rows and the two averages the report derives from them, every number
+// with all its digits, then the report itself.
+std::string printedResult(const std::vector<SEED>& S1, const std::vector<SEED>& S2, const Rows& rows, double w1,
+                          double w2) {
+    std::string text = printedRows(rows);
+    char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%.17g %.17g\n", nComputeAvgRP(S1, S2, rows), ComputeAvgRP(S1, S2, rows));
     text += buffer;
     std::ostringstream report;
@@ -197,8 +217,12 @@ TEST(Matching, AgreesWithTheAuctionAsWrittenDownOnRandomPockets) {
         int n1 = size(random);
         const int n2 = trial % 5 == 0 ? n1 : size(random);
         const bool tied = trial % 2 == 0;
-        const std::vector<SEED> S1 = tied ? tiedPocket(random, n1) : randomPocket(random, n1);
-        const std::vector<SEED> S2 = tied ? tiedPocket(random, n2) : randomPocket(random, n2);
+        std::vector<SEED> S1 = tied ? tiedPocket(random, n1) : randomPocket(random, n1);
+        std::vector<SEED> S2 = tied ? tiedPocket(random, n2) : randomPocket(random, n2);
+        // A third of the cases with distances that are not whole 16-bit steps:
+        // fractions in every other seed of S2, or every seed of S1 beyond 16 bits.
+        if (trial % 3 == 1) S2 = offSteps(S2, 0.5, 2);
+        if (trial % 3 == 2) S1 = offSteps(S1, 70000.0, 1);
         const int choice = pick(random);
         const double* w = weights[choice % 9];
         const double T = thresholds[choice / 9];
@@ -235,6 +259,36 @@ TEST(Matching, AgreesWithTheAuctionAsWrittenDownOnRealPocketsThatReachTheBidCap)
             EXPECT_EQ(printedResult(*S1, *S2, match(*S1, *S2, c.T, c.w1, c.w2, c.w3), c.w1, c.w2),
                       printedResult(*S1, *S2, expected, c.w1, c.w2))
                 << S1->size() << " x " << S2->size() << ", w3 " << c.w3 << ", T " << c.T;
+        }
+    }
+}
+
+TEST(Matching, RealPocketsWithHalvedDistancesPairAsWithWholeSteps) {
+    // Halving every surface distance halves every rpd exactly (a power of two),
+    // so with twice w3 and no histogram weight every score is the same number.
+    // The halved lists hold fractions and are held as doubles, most of them:
+    // seeds whose distances are all even keep whole steps.
+    const ScratchDir scratch;
+    const std::vector<SEED> dmso = readPocket(scratch, "fkbp_dmso_whole_si10.seed"),
+                            dss = readPocket(scratch, "fkbp_dss_whole_si10.seed");
+    auto halved = [](std::vector<SEED> pocket) {
+        for (SEED& seed : pocket) {
+            std::vector<double> half = seed.dbtwSeed.toVector();
+            for (double& distance : half) distance /= 2;
+            seed.dbtwSeed = half;
+        }
+        return pocket;
+    };
+    const std::vector<SEED> fracDmso = halved(dmso), fracDss = halved(dss);
+    ASSERT_TRUE(dmso[0].dbtwSeed.holdsSteps());
+    ASSERT_FALSE(fracDmso[0].dbtwSeed.holdsSteps());
+    ASSERT_FALSE(fracDss[0].dbtwSeed.holdsSteps());
+    for (const double w3 : {1.0, 3.0, 0.0, -1.0}) {
+        for (const double T : {1.0, 10.0}) {
+            EXPECT_EQ(printedRows(match(fracDmso, fracDss, T, 1, 0, 2 * w3)), printedRows(match(dmso, dss, T, 1, 0, w3)))
+                << "w3 " << w3 << ", T " << T;
+            EXPECT_EQ(printedRows(match(fracDss, fracDmso, T, 1, 0, 2 * w3)), printedRows(match(dss, dmso, T, 1, 0, w3)))
+                << "w3 " << w3 << ", T " << T;
         }
     }
 }

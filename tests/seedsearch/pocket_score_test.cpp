@@ -80,7 +80,9 @@ TEST(PocketComparison, DoesNotDependOnTheOrder) {
     const std::vector<SEED> a = fixture("site_a.seeds");
     std::vector<SEED> b = fixture("collection/a_turned.seeds");
     b[1].proInvs[0][0] += 0.3;
-    b[2].dbtwSeed[3] += 3.0;
+    std::vector<double> farther = b[2].dbtwSeed.toVector();
+    farther[3] += 3.0;
+    b[2].dbtwSeed = farther;
     const std::vector<SEED> three = fixture("collection/a_three.seeds");
     ScoreParameters p;
     p.positionWeight = 0.5;
