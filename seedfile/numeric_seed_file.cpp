@@ -9,16 +9,23 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <istream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// Whitespace-separated tokens with the line each starts on.
+// Whitespace-separated tokens with the line each starts on, read from the
+// stream a chunk at a time: the numbers go straight from the chunk into the
+// seed records, and the text of the file is never held whole.
 class NumericTokens {
 public:
-    NumericTokens(std::string text, const std::string& source)
-        : text_(std::move(text)), source_(source) {}
+    // `expectedSize`, when not 0, is the number of bytes to come; otherwise
+    // the stream is asked, and when it cannot tell, only what has been read
+    // counts as known.
+    NumericTokens(std::istream& in, const std::string& source, std::size_t expectedSize)
+        : in_(in), source_(source), bytesLeft_(expectedSize != 0 ? expectedSize : bytesToCome(in)) {}
 
     // `describe()` says what the next token should be, for the message.
     template <class Describe>
@@ -44,20 +51,38 @@ public:
     // least a character and a separator. Room is reserved for no more, so a
     // count in the file cannot ask for memory the file could never fill.
     std::size_t mostLeft(int wanted) const {
-        return std::min(static_cast<std::size_t>(wanted), (text_.size() - pos_) / 2 + 1);
+        return std::min(static_cast<std::size_t>(wanted), (bytesLeft_ + (end_ - pos_)) / 2 + 1);
     }
 
     // Refuses any token after the last expected one: more seeds than the
     // header counts, or stray text, would otherwise be dropped unseen.
     void requireEnd(const std::string& what) {
         skipSpace();
-        if (pos_ >= text_.size()) return;
+        if (pos_ >= end_) return;
         const std::string_view token = next([] { return std::string(); });
         refuseSeedFile(source_ + ":" + std::to_string(tokenLine_) + ": text after " + what + ", found \"" +
                        std::string(token) + "\"");
     }
 
 private:
+    static constexpr std::size_t kChunk = 1 << 16;
+
+    // The bytes from the stream's position to its end, or 0 when it cannot
+    // seek (a pipe).
+    static std::size_t bytesToCome(std::istream& in) {
+        const std::istream::pos_type here = in.tellg();
+        if (here == std::istream::pos_type(-1)) return 0;
+        in.seekg(0, std::ios::end);
+        const std::istream::pos_type end = in.tellg();
+        in.seekg(here);
+        if (!in || end == std::istream::pos_type(-1) || end < here) {
+            in.clear();
+            in.seekg(here);
+            return 0;
+        }
+        return static_cast<std::size_t>(end - here);
+    }
+
     template <class T, class Describe>
     T nextNumber(Describe describe, bool (*parse)(std::string_view, T&), const char* kind) {
         const std::string_view token = next(describe);
@@ -66,21 +91,44 @@ private:
         return value;
     }
 
+    // The next token: a view into the chunk, or into a copy when it runs on
+    // into the next chunk.
     template <class Describe>
     std::string_view next(Describe describe) {
         skipSpace();
-        if (pos_ >= text_.size()) refuseSeedFile(source_ + ": the file ends before " + describe());
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && !isSpace(text_[pos_])) ++pos_;
+        if (pos_ >= end_) refuseSeedFile(source_ + ": the file ends before " + describe());
         tokenLine_ = line_;
-        return std::string_view(text_).substr(start, pos_ - start);
+        const std::size_t start = pos_;
+        while (pos_ < end_ && !isSpace(chunk_[pos_])) ++pos_;
+        if (pos_ < end_) return std::string_view(chunk_.data() + start, pos_ - start);
+        carried_.assign(chunk_.data() + start, pos_ - start);
+        while (refill()) {
+            while (pos_ < end_ && !isSpace(chunk_[pos_])) ++pos_;
+            carried_.append(chunk_.data(), pos_);
+            if (pos_ < end_) break;
+        }
+        return carried_;
     }
 
     void skipSpace() {
-        while (pos_ < text_.size() && isSpace(text_[pos_])) {
-            if (text_[pos_] == '\n') ++line_;
-            ++pos_;
+        while (true) {
+            while (pos_ < end_ && isSpace(chunk_[pos_])) {
+                if (chunk_[pos_] == '\n') ++line_;
+                ++pos_;
+            }
+            if (pos_ < end_ || !refill()) return;
         }
+    }
+
+    // The next chunk of the stream in place of the last; false at its end.
+    bool refill() {
+        if (chunk_.empty()) chunk_.resize(kChunk);
+        in_.read(chunk_.data(), static_cast<std::streamsize>(chunk_.size()));
+        if (in_.bad()) refuseSeedFile("Cannot read seed file " + source_);
+        pos_ = 0;
+        end_ = static_cast<std::size_t>(in_.gcount());
+        bytesLeft_ = bytesLeft_ > end_ ? bytesLeft_ - end_ : 0;
+        return end_ > 0;
     }
 
     [[noreturn]] void bad(std::string_view token, const std::string& what, const char* kind) const {
@@ -92,25 +140,18 @@ private:
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
 
-    std::string text_;
+    std::istream& in_;
     const std::string& source_;
+    std::size_t bytesLeft_;  // bytes of the stream not yet in a chunk, as far as known
+    std::vector<char> chunk_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::string carried_;
     int line_ = 1;
     int tokenLine_ = 1;
 };
 
-// The rest of the stream.
-std::string slurp(std::istream& in, const std::string& source, std::size_t expectedSize) {
-    std::string text;
-    text.reserve(expectedSize);
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) refuseSeedFile("Cannot read seed file " + source);
-    return text;
-}
-
-void readNumericText(std::string text, const std::string& source, std::vector<SEED>& seeds) {
-    NumericTokens tokens(std::move(text), source);
+void readNumericTokens(NumericTokens& tokens, const std::string& source, std::vector<SEED>& seeds) {
     const int seedCount = tokens.nextCount([] { return std::string("the seed count"); });
     int blockLength[6];
     for (int k = 0; k < 6; ++k) {
@@ -206,7 +247,8 @@ std::vector<SEED> readNumericSeedFile(const std::string& path) {
 
 void readNumericSeeds(std::istream& in, const std::string& source, std::vector<SEED>& seeds,
                       std::size_t expectedSize) {
-    readNumericText(slurp(in, source, expectedSize), source, seeds);
+    NumericTokens tokens(in, source, expectedSize);
+    readNumericTokens(tokens, source, seeds);
 }
 
 SEED numericSeedOf(LabelledSeedValues&& labelled) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <sstream>
+#include <streambuf>
 #include <utility>
 
 namespace {
@@ -35,7 +38,113 @@ const char* const kTwoSeeds =
     "0 0 0\n"
     "3 1 0 45\n";
 
+// A stream that cannot seek, like a pipe: its reader cannot learn its size.
+class OneWayText : public std::streambuf {
+public:
+    explicit OneWayText(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+private:
+    std::string text_;
+};
+
+std::string allDigits(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
 }  // namespace
+
+TEST(NumericReader, ReadsAFileOfManyChunksValueForValue) {
+    // 150 seeds of 150 distances and numbers of many lengths, about 190 kB:
+    // tokens and line ends fall across the reader's chunk boundaries.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-50.0, 50.0);
+    std::uniform_int_distribution<int> step(0, 70000), count(0, 300);
+    const int n = 150;
+    const std::size_t lengths[6] = {3, 2, 0, 1, 4, 2};
+    std::vector<SEED> expected(n);
+    std::string text = std::to_string(n) + " 3 2 0 1 4 2\n";
+    int line = 2, badLine = 0;  // the line being written
+    const int badSeed = 140, badDistance = 77;
+    std::string badText;
+    for (int i = 0; i < n; ++i) {
+        SEED& seed = expected[static_cast<std::size_t>(i)];
+        seed.x = value(random);
+        seed.y = value(random) * 1e-7;
+        seed.z = static_cast<double>(step(random));
+        text += allDigits(seed.x) + " " + allDigits(seed.y) + "\t" + allDigits(seed.z) + "\n";
+        ++line;
+        for (std::size_t k = 0; k < 6; ++k) {
+            text += std::to_string(k) + " " + std::to_string(lengths[k]);
+            for (std::size_t v = 0; v < lengths[k]; ++v) {
+                seed.proInvs[k].push_back(value(random));
+                text += " " + allDigits(seed.proInvs[k].back());
+            }
+            text += "\n";
+            ++line;
+        }
+        seed.nHBD = count(random);
+        seed.nHBA = count(random);
+        seed.nAROM = count(random);
+        text += std::to_string(seed.nHBD) + " " + std::to_string(seed.nHBA) + " " + std::to_string(seed.nAROM) + "\n";
+        ++line;
+        seed.nDbtw = n;
+        text += std::to_string(n);
+        for (int k = 0; k < n; ++k) {
+            // Whole steps mostly, some beyond 16 bits and some fractions.
+            const int s = step(random);
+            seed.dbtwSeed.push_back(s % 7 == 0 ? s / 8.0 : s);
+            text += " " + allDigits(seed.dbtwSeed[static_cast<std::size_t>(k)]);
+            if (k % 50 == 49) {
+                text += "\r\n";
+                ++line;
+            }
+            if (i == badSeed && k == badDistance) {
+                badLine = line;
+                badText = text;
+            }
+        }
+        text += "\n";
+        ++line;
+    }
+    ASSERT_GT(text.size(), 2u << 16);
+
+    std::istringstream seekable(text);
+    OneWayText oneWay(text);
+    std::istream unseekable(&oneWay);
+    for (std::istream* in : {static_cast<std::istream*>(&seekable), &unseekable}) {
+        std::vector<SEED> seeds;
+        readNumericSeeds(*in, "many.num", seeds);
+        ASSERT_EQ(seeds.size(), expected.size());
+        for (std::size_t i = 0; i < seeds.size(); ++i) {
+            const SEED& got = seeds[i];
+            const SEED& want = expected[i];
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z) << "seed " << i;
+            EXPECT_EQ(got.proInvs, want.proInvs) << "seed " << i;
+            EXPECT_TRUE(got.nHBD == want.nHBD && got.nHBA == want.nHBA && got.nAROM == want.nAROM) << "seed " << i;
+            EXPECT_EQ(got.nDbtw, want.nDbtw);
+            EXPECT_EQ(got.dbtwSeed, want.dbtwSeed) << "seed " << i;
+        }
+    }
+
+    // A bad distance far into the file is named with its line.
+    const std::string broken = badText + "x" + text.substr(badText.size());
+    std::istringstream in(broken);
+    std::vector<SEED> seeds;
+    try {
+        readNumericSeeds(in, "many.num", seeds);
+        ADD_FAILURE() << "a bad distance was read";
+    } catch (const FatalError& error) {
+        const std::string token = allDigits(expected[badSeed].dbtwSeed[badDistance]) + "x";
+        EXPECT_EQ(error.message, "many.num:" + std::to_string(badLine) + ": distance " + std::to_string(badDistance) +
+                                     " of seed " + std::to_string(badSeed) + " (of 150) must be a number, found \"" +
+                                     token + "\"\n");
+    }
+    EXPECT_TRUE(seeds.empty());
+}
 
 TEST(NumericReader, ReadsEveryFieldByTheHeaderLengths) {
     const std::vector<SEED> seeds = readNumeric(kTwoSeeds);
