@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -206,6 +207,7 @@ public:
                 double w3)
         : B_(B), fixedScore_(fixedScore), offerZero_(offerZero), w3_(w3), bounded_(w3 >= 0.0),
           steps_(holdsStepsOnly(B)) {
+        if (B.size() <= std::size_t{1} << 16) narrowOrder_.emplace();
         if (bounded_) {
             orderOffers();
         } else if (steps_) {
@@ -232,7 +234,11 @@ private:
     void orderOffers() {
         const std::size_t n = B_.size();
         const std::size_t bidders = n == 0 ? 0 : fixedScore_.size() / n;
-        order_.resize(bidders * n);
+        if (narrowOrder_) {
+            narrowOrder_->resize(bidders * n);
+        } else {
+            wideOrder_.resize(bidders * n);
+        }
         orderEnd_.assign(bidders, 0);
         std::vector<std::pair<double, std::uint32_t>> keyed;
         for (std::size_t a = 0; a < bidders; ++a) {
@@ -245,17 +251,25 @@ private:
             std::sort(keyed.begin(), keyed.end(), [](const auto& p, const auto& q) {
                 return p.first > q.first || (p.first == q.first && p.second < q.second);
             });
-            for (std::size_t k = 0; k < keyed.size(); ++k) order_[a * n + k] = keyed[k].second;
+            for (std::size_t k = 0; k < keyed.size(); ++k) {
+                if (narrowOrder_) {
+                    (*narrowOrder_)[a * n + k] = static_cast<std::uint16_t>(keyed[k].second);
+                } else {
+                    wideOrder_[a * n + k] = keyed[k].second;
+                }
+            }
             orderEnd_[a] = keyed.size();
         }
     }
+
+    std::size_t offerAt(std::size_t k) const { return narrowOrder_ ? (*narrowOrder_)[k] : wideOrder_[k]; }
 
     template <class Row>
     Offer bestBounded(std::size_t bidder, const std::vector<std::size_t>& owned,
                       const std::vector<double>& ownerDistance, const std::vector<double>& price) const {
         const std::size_t n = B_.size();
         const double* fixed = fixedScore_.data() + bidder * n;
-        const std::uint32_t* order = order_.data() + bidder * n;
+        const std::size_t orderStart = bidder * n;
         Offer best;
         std::size_t next = 0;
         bool done = false;
@@ -270,7 +284,7 @@ private:
                     done = true;
                     break;
                 }
-                const std::size_t j = order[next];
+                const std::size_t j = offerAt(orderStart + next);
                 const double ceiling = kScoreCeiling - fixed[j];
                 if (ceiling < best.net) {
                     done = true;
@@ -313,7 +327,10 @@ private:
     const double w3_;
     const bool bounded_;
     const bool steps_;
-    std::vector<std::uint32_t> order_;
+    // The offer order of every bidder; in 16 bits when B's indices fit (at most
+    // 65536 seeds), half the room of 32-bit indices.
+    std::optional<std::vector<std::uint16_t>> narrowOrder_;
+    std::vector<std::uint32_t> wideOrder_;
     std::vector<std::size_t> orderEnd_;
     std::vector<SurfaceDistances::Step> stepsByTarget_;
     std::vector<double> byTarget_;
