@@ -80,7 +80,8 @@ std::vector<double> ownerFreeScores(const std::vector<SEED>& A, const std::vecto
 
 // Whether every seed of the pocket holds its distances as whole steps: the
 // searches then read the 16-bit lists directly, a quarter of the memory
-// traffic of doubles, and convert each step to the double it stands for.
+// traffic of doubles, and with a bidder of whole steps too they add in
+// integers.
 bool holdsStepsOnly(const std::vector<SEED>& pocket) {
     return std::all_of(pocket.begin(), pocket.end(), [](const SEED& seed) { return seed.dbtwSeed.holdsSteps(); });
 }
@@ -192,6 +193,48 @@ void batchDisagreements(const std::vector<SEED>& B, const std::size_t* j, std::s
     }
 }
 
+using Step = SurfaceDistances::Step;
+
+// |a - b| of two steps.
+Step stepGap(Step a, Step b) { return static_cast<Step>(a > b ? a - b : b - a); }
+
+// The sum of |row[k] - owner[k]| over every k whose mask[k] is all ones (the
+// others are 0), in integers: exact in any order, so the compiler may add
+// many terms side by side.
+std::uint64_t maskedStepGaps(const Step* row, const Step* owner, const Step* mask, std::size_t n) {
+    constexpr std::size_t kPart = std::size_t{1} << 16;  // 2^16 terms below 2^16 each fit 32 bits
+    std::uint64_t total = 0;
+    for (std::size_t start = 0; start < n; start += kPart) {
+        const std::size_t end = std::min(n, start + kPart);
+        std::uint32_t sum = 0;
+        for (std::size_t k = start; k < end; ++k) sum += static_cast<Step>(stepGap(row[k], owner[k]) & mask[k]);
+        total += sum;
+    }
+    return total;
+}
+
+// rpd of the bidder against offers j[0..m) when the bidder and every seed of B
+// hold whole steps: the bidder's distance to the owner of each seed k of B
+// (ownerAt[k]) with mask[k] all ones where k has an owner. Every term of rpd is
+// then a whole number below 2^16 and every partial sum a whole number far below
+// 2^53, so rpd's sum in doubles is exact and equals the sum in integers, which
+// can be formed over all seeds at once, the offer's own seed taken out after.
+void denseStepDisagreements(const std::vector<SEED>& B, const std::size_t* j, std::size_t m,
+                            const std::vector<Step>& ownerAt, const std::vector<Step>& mask, int ownedCount,
+                            double* rpdOf) {
+    for (std::size_t b = 0; b < m; ++b) {
+        const Step* row = B[j[b]].dbtwSeed.steps();
+        std::uint64_t sum = maskedStepGaps(row, ownerAt.data(), mask.data(), B.size());
+        int count = ownedCount;
+        if (mask[j[b]]) {
+            sum -= stepGap(row[j[b]], ownerAt[j[b]]);
+            --count;
+        }
+        const double mean = count > 0 ? static_cast<double>(sum) / count : 0.0;
+        rpdOf[b] = mean / kRpdDivisor;
+    }
+}
+
 // Finds each bid's best offer. The score of an offer is its fixed part plus
 // w3 * rpd. With w3 >= 0 that second term is never negative, so
 // (kScoreCeiling - fixed part) - price bounds the net value from above, exactly
@@ -217,11 +260,30 @@ public:
         }
     }
 
+    // `ownerDistance` holds the bidder's distances to the owners of `owned`,
+    // `bidderSteps` whether the bidder holds its distances as whole steps.
     Offer best(std::size_t bidder, const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance,
-               const std::vector<double>& price) {
+               bool bidderSteps, const std::vector<double>& price) {
         if (bounded_) {
-            return steps_ ? bestBounded<StepRow>(bidder, owned, ownerDistance, price)
-                          : bestBounded<AnyRow>(bidder, owned, ownerDistance, price);
+            if (steps_ && bidderSteps) {
+                ownerAt_.assign(B_.size(), 0);
+                ownedMask_.assign(B_.size(), 0);
+                for (std::size_t i = 0; i < owned.size(); ++i) {
+                    ownerAt_[owned[i]] = static_cast<Step>(ownerDistance[i]);
+                    ownedMask_[owned[i]] = static_cast<Step>(~Step(0));
+                }
+                const int ownedCount = static_cast<int>(owned.size());
+                return bestBounded(bidder, price, [&](const std::size_t* batch, std::size_t m, double* rpdOf) {
+                    denseStepDisagreements(B_, batch, m, ownerAt_, ownedMask_, ownedCount, rpdOf);
+                });
+            }
+            return bestBounded(bidder, price, [&](const std::size_t* batch, std::size_t m, double* rpdOf) {
+                if (steps_) {
+                    batchDisagreements<StepRow>(B_, batch, m, owned, ownerDistance, rpdOf);
+                } else {
+                    batchDisagreements<AnyRow>(B_, batch, m, owned, ownerDistance, rpdOf);
+                }
+            });
         }
         return steps_ ? bestOfAll(stepsByTarget_, bidder, owned, ownerDistance, price)
                       : bestOfAll(byTarget_, bidder, owned, ownerDistance, price);
@@ -264,9 +326,9 @@ private:
 
     std::size_t offerAt(std::size_t k) const { return narrowOrder_ ? (*narrowOrder_)[k] : wideOrder_[k]; }
 
-    template <class Row>
-    Offer bestBounded(std::size_t bidder, const std::vector<std::size_t>& owned,
-                      const std::vector<double>& ownerDistance, const std::vector<double>& price) const {
+    // `disagreements(batch, m, rpdOf)` forms the rpd of offers batch[0..m).
+    template <class Disagreements>
+    Offer bestBounded(std::size_t bidder, const std::vector<double>& price, const Disagreements& disagreements) const {
         const std::size_t n = B_.size();
         const double* fixed = fixedScore_.data() + bidder * n;
         const std::size_t orderStart = bidder * n;
@@ -295,7 +357,7 @@ private:
             }
             if (m == 0) break;
             double rpdOf[kBatch];
-            batchDisagreements<Row>(B_, batch, m, owned, ownerDistance, rpdOf);
+            disagreements(batch, m, rpdOf);
             for (std::size_t b = 0; b < m; ++b) {
                 const std::size_t j = batch[b];
                 const double score = fixed[j] + w3_ * rpdOf[b];
@@ -335,6 +397,8 @@ private:
     std::vector<SurfaceDistances::Step> stepsByTarget_;
     std::vector<double> byTarget_;
     std::vector<double> rpdOfOffer_;
+    std::vector<Step> ownerAt_;
+    std::vector<Step> ownedMask_;
 };
 
 }  // namespace
@@ -405,7 +469,7 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
         ownerDistance.clear();
         for (std::size_t k : owned) ownerDistance.push_back(A[ai].dbtwSeed[static_cast<std::size_t>(owner[k])]);
 
-        const Offer best = search.best(ai, owned, ownerDistance, price);
+        const Offer best = search.best(ai, owned, ownerDistance, A[ai].dbtwSeed.holdsSteps(), price);
         // A bidder without an acceptable offer is dropped for good.
         if (!(best.net >= 0.0 && best.score < T)) continue;
 
