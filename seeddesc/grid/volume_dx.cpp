@@ -2,6 +2,7 @@
 
 #include "fatal_error.h"
 #include "input_file.h"
+#include "large_block.h"
 #include "replace_file.h"
 #include "short_decimal.h"
 
@@ -230,7 +231,7 @@ double deltaValue(TokenCursor& cursor, const std::string& path, bool diagonal) {
 }  // namespace
 
 std::shared_ptr<double[]> makeGridValues(int n) {
-    return std::shared_ptr<double[]>(new double[static_cast<size_t>(std::max(n, 0))]());
+    return makeLargeArray<double>(static_cast<size_t>(std::max(n, 0)));
 }
 
 void VolumeDX::readDX(const std::string& path) {
@@ -288,7 +289,7 @@ void VolumeDX::readDX(const std::string& path) {
                 }
                 // Straight into the grid's own array: a whole map is held once.
                 std::shared_ptr<double[]> block;
-                if (static_cast<long long>(total) <= maxValues) block.reset(new double[std::max<size_t>(total, 1)]);
+                if (static_cast<long long>(total) <= maxValues) block = makeLargeArray<double>(std::max<size_t>(total, 1));
                 const size_t read = cursor.readValues(block.get(), total);
                 if (read < total) {
                     throw corrupted(path, dataLine,

@@ -7,13 +7,6 @@
 
 namespace {
 
-// The same counts, spacing and origin as `frame`, with new values.
-VolumeDX gridLike(const VolumeDX& frame, std::shared_ptr<double[]> values) {
-    VolumeDX grid = frame;
-    grid.setGrid(std::move(values));
-    return grid;
-}
-
 std::string countsText(const VolumeDX& grid) {
     return std::to_string(grid.gs[0]) + " " + std::to_string(grid.gs[1]) + " " + std::to_string(grid.gs[2]);
 }
@@ -24,14 +17,15 @@ const double* requireValues(const VolumeDX& grid, const std::string& what) {
     return grid.getGrid();
 }
 
-// rule(value) at every point of `source`, as a new array.
+// Every value v of `grid` becomes rule(v). The values are rewritten where
+// they lie: a fresh array for each mask would cost a whole map of memory to
+// clear and fault in, about as much as parsing the map.
 template <class Rule>
-std::shared_ptr<double[]> maskOf(const VolumeDX& source, const std::string& what, Rule rule) {
-    const int n = source.size();
-    const double* values = requireValues(source, what);
-    auto mask = makeGridValues(n);
-    for (int p = 0; p < n; ++p) mask[p] = rule(values[p]);
-    return mask;
+void turnIntoMask(VolumeDX& grid, const std::string& what, Rule rule) {
+    requireValues(grid, what);
+    double* values = grid.getGrid();
+    const int n = grid.size();
+    for (int p = 0; p < n; ++p) values[p] = rule(values[p]);
 }
 
 }  // namespace
@@ -43,7 +37,7 @@ void Apbs2DX::readacc(const std::string& path) {
 
 void Apbs2DX::readaccLig(const std::string& path) {
     readacc(path);
-    accDX.setGrid(maskOf(accDX, "accessibility map " + path, [](double v) { return v == 1.0 ? 0.0 : 1.0; }));
+    turnIntoMask(accDX, "accessibility map " + path, [](double v) { return v == 1.0 ? 0.0 : 1.0; });
 }
 
 void Apbs2DX::readpot(const std::string& path) {
@@ -53,12 +47,12 @@ void Apbs2DX::readpot(const std::string& path) {
 
 void Apbs2DX::readpotLig(const std::string& path) {
     readpot(path);
-    potDX.setGrid(maskOf(potDX, "potential map " + path, [](double v) {
+    turnIntoMask(potDX, "potential map " + path, [](double v) {
         // Negated and rounded to float first: -0.0001 thus lands just below
         // the threshold and gives 0.
         const double s = static_cast<float>(-v);
         return s > 0.0001 ? 1.0 : (s < -0.0001 ? -1.0 : 0.0);
-    }));
+    });
 }
 
 void Apbs2DX::calSurf(int margin) {
@@ -73,8 +67,9 @@ void Apbs2DX::calSurf(int margin) {
     seedVec_->init();
     surfVec_->init();
 
-    auto surfMarks = makeGridValues(n);
-    auto seedMarks = makeGridValues(n);
+    // One byte per point: bit 0 marks a surface point, bit 1 a seed.
+    constexpr unsigned char kSurface = 1, kSeed = 2;
+    std::vector<unsigned char> marks(static_cast<size_t>(n), 0);
     int seedCount = 0;  // S
     int markCount = 0;  // M: every marking, so never below the distinct surface points
     const int neighbour[6] = {1, -1, nz, -nz, ny * nz, -ny * nz};
@@ -86,26 +81,23 @@ void Apbs2DX::calSurf(int margin) {
                 bool touchesInterior = false;
                 for (int step : neighbour) {
                     if (mask[p + step] != 0.0) {
-                        surfMarks[p + step] = 1.0;
+                        marks[p + step] |= kSurface;
                         ++markCount;
                         touchesInterior = true;
                     }
                 }
                 if (touchesInterior) {
-                    surfMarks[p] = 1.0;
-                    seedMarks[p] = 1.0;
+                    marks[p] |= kSurface | kSeed;
                     ++seedCount;
                     ++markCount;
                 }
             }
         }
     }
-    surfDX = gridLike(accDX, surfMarks);
-    seedDX = gridLike(accDX, seedMarks);
 
     int gx, gy, gz;
     float dx, dy, dz, cx, cy, cz;
-    seedDX.getPara(gx, gy, gz, dx, dy, dz, cx, cy, cz);
+    accDX.getPara(gx, gy, gz, dx, dy, dz, cx, cy, cz);
     surfVec_->reserveSurfs(markCount);
     surfVec_->setPara(gx, gy, gz, dx, dy, dz, cx, cy, cz);
     seedVec_->reserveSeeds(seedCount);
@@ -115,14 +107,14 @@ void Apbs2DX::calSurf(int margin) {
         for (int j = 0; j < ny; ++j) {
             for (int k = 0; k < nz; ++k) {
                 const int p = (i * ny + j) * nz + k;
-                if (surfMarks[p] == 0.0) continue;
+                if (marks[p] == 0) continue;
                 float x, y, z;
                 surfVec_->TRANSFORMTO(i, j, k, x, y, z);
                 Surf point;
                 point.init(x, y, z, i, j, k, p);
                 point.setPro(1.0, 0);
                 const int s = surfVec_->pushSurf(point);
-                if (seedMarks[p] == 0.0) continue;
+                if ((marks[p] & kSeed) == 0) continue;
                 Seed seed;
                 seed.init(x, y, z);
                 seed.setSurf(*surfVec_, s);
@@ -131,19 +123,21 @@ void Apbs2DX::calSurf(int margin) {
             }
         }
     }
+    surfaceBuilt_ = true;
 }
 
 void Apbs2DX::calSurfPot() {
     if (!surfVec_) throw FatalError("calSurfPot needs a surface collection\n", -1);
     // Both maps come from one solver run on one grid; a potential map on
-    // another grid would be read out of place or past its end. surfDX carries
-    // the accessibility map's counts.
-    if (potDX.gs[0] != surfDX.gs[0] || potDX.gs[1] != surfDX.gs[1] || potDX.gs[2] != surfDX.gs[2]) {
+    // another grid would be read out of place or past its end. The surface
+    // collection carries the accessibility map's counts.
+    const int nx = surfVec_->gs[0], ny = surfVec_->gs[1], nz = surfVec_->gs[2];
+    if (potDX.gs[0] != nx || potDX.gs[1] != ny || potDX.gs[2] != nz) {
         throw FatalError("Potential map " + potPath_ + " has grid counts " + countsText(potDX) +
-                             " but accessibility map " + accPath_ + " has " + countsText(surfDX) + "\n",
+                             " but accessibility map " + accPath_ + " has " + std::to_string(nx) + " " +
+                             std::to_string(ny) + " " + std::to_string(nz) + "\n",
                          1);
     }
-    const int nx = surfDX.gs[0], ny = surfDX.gs[1], nz = surfDX.gs[2];
     const double* sign = requireValues(potDX, "potential map " + potPath_);
     for (int i = 0; i < surfVec_->size(); ++i) {
         Surf& s = *surfVec_->getSurf(i);
@@ -157,15 +151,16 @@ void Apbs2DX::calSurfPot() {
 }
 
 void Apbs2DX::calSurfFilled() {
-    if (accDX.size() != seedDX.size()) throw FatalError("calSurfFilled needs the surface of calSurf first\n", -1);
-    filledDX = gridLike(seedDX, maskOf(accDX, "accessibility map " + accPath_,
-                                       [](double interior) { return interior == 0.0 ? 1.0 : 0.0; }));
+    if (!surfaceBuilt_ || !accDX.getGrid()) {
+        throw FatalError("calSurfFilled needs the surface of calSurf first\n", -1);
+    }
+    turnIntoMask(accDX, "accessibility map " + accPath_, [](double interior) { return interior == 0.0 ? 1.0 : 0.0; });
+    filledDX = accDX;
+    accDX.clear();
 }
 
 void Apbs2DX::clear() {
     accDX.clear();
     potDX.clear();
-    surfDX.clear();
     filledDX.clear();
-    seedDX.clear();
 }

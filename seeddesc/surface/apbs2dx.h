@@ -17,9 +17,7 @@ class Apbs2DX {
 public:
     VolumeDX accDX;     // accessibility map as read, then its interior mask
     VolumeDX potDX;     // potential map as read, then its sign mask
-    VolumeDX surfDX;    // 1 at surface points
     VolumeDX filledDX;  // 1 at solvent points
-    VolumeDX seedDX;    // 1 at seed points
 
     void setSeedVec(SeedVec* seeds) { seedVec_ = seeds; }
     void setSurfVec(SurfVec* surfaces) { surfVec_ = surfaces; }
@@ -41,10 +39,12 @@ public:
     // A potential map whose counts differ from the accessibility map's ends
     // the run (status 1) with a message naming both files.
     void calSurfPot();
+    // Turns the interior mask into the solvent mask in place: accDX gives its
+    // values to filledDX and holds none after this.
     void calSurfFilled();
     // Shares filledDX's values.
     VolumeDX getSurfFilled() const { return filledDX; }
-    // Releases the values of the five grids.
+    // Releases the values of the three grids.
     void clear();
 
 private:
@@ -52,4 +52,5 @@ private:
     SurfVec* surfVec_ = nullptr;
     std::string accPath_;
     std::string potPath_;
+    bool surfaceBuilt_ = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "large_block.h"
+
 #include <vector>
 
 // Position in a list by grid key, over a dense table of one int per grid point
@@ -19,6 +21,6 @@ public:
     int find(long long key) const;
 
 private:
-    std::vector<int> table_;
+    std::vector<int, LargeBlockAllocator<int>> table_;
     std::vector<int> filled_;  // keys holding a position, to clear them cheaply
 };

@@ -2,6 +2,7 @@
 
 #include "atom_line_fields.h"
 #include "fatal_error.h"
+#include "large_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,8 @@ struct DirectionCell {
     float dist = -1.0f;
 };
 
-using DirectionTable = std::vector<DirectionCell>;
+// Whole direction tables are 1.8 MB each.
+using DirectionTable = std::vector<DirectionCell, LargeBlockAllocator<DirectionCell>>;
 
 // A grid index as a key of its own, so that neighbours are neighbours in
 // space (the linear grid key wraps from the end of a row to the next).

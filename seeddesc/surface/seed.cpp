@@ -98,6 +98,10 @@ void Seed::setVisHist(std::vector<float> hist) {
     visHist = std::make_shared<const std::vector<float>>(std::move(hist));
 }
 
+void Seed::setCountedDbtwSeed(std::vector<float> distances) {
+    dbtwSeed = std::make_shared<const std::vector<float>>(std::move(distances));
+}
+
 void Seed::setDbtwSeed(const std::map<int, float>& distances) {
     const int m = static_cast<int>(distances.size());
     auto array = std::make_shared<std::vector<float>>();

@@ -68,6 +68,8 @@ public:
     // [m, D[0], ..., D[m-1]] with m the number of entries; a key missing from
     // 0..m-1 reads as 0.
     void setDbtwSeed(const std::map<int, float>& distances);
+    // distances is already counted: [m, D[0], ..., D[m-1]].
+    void setCountedDbtwSeed(std::vector<float> distances);
 
 private:
     Surf& linkedSurf() const;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <vector>
 
 namespace {
@@ -70,9 +69,11 @@ struct WalkScratch {
 };
 
 // Breadth-first walk from seed i, level by level, until every one of the n
-// seeds is found; the distance to seed k at position k. Reads only the graph.
+// seeds is found: the count n, then the distance to seed k at position k + 1.
+// Reads only the graph.
 std::vector<float> surfaceDistancesFrom(const SurfaceGraph& graph, int n, int i, WalkScratch& scratch) {
-    std::vector<float> distance(static_cast<std::size_t>(n), 0.0f);
+    std::vector<float> distance(static_cast<std::size_t>(n) + 1, 0.0f);
+    distance[0] = static_cast<float>(n);
     if (scratch.reachedIn.size() != graph.seedAt.size() || ++scratch.walk == 0) {
         scratch.reachedIn.assign(graph.seedAt.size(), 0);
         scratch.walk = 1;
@@ -97,7 +98,7 @@ std::vector<float> surfaceDistancesFrom(const SurfaceGraph& graph, int n, int i,
                 scratch.next.push_back(t);
                 const int s = graph.seedAt[static_cast<std::size_t>(t)];
                 if (s >= 0) {
-                    distance[static_cast<std::size_t>(s)] = static_cast<float>(level);
+                    distance[static_cast<std::size_t>(s) + 1] = static_cast<float>(level);
                     ++found;
                 }
             }
@@ -124,11 +125,7 @@ void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads) {
     const int n = seeds.size();
     std::vector<WalkScratch> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
     runParallelLoop(n, threads, [&](int i, int worker) {
-        const std::vector<float> distance = surfaceDistancesFrom(graph, n, i, scratch[static_cast<std::size_t>(worker)]);
-        // Every position 0..n-1 was found, so the map holds them all.
-        std::map<int, float> byPosition;
-        for (int k = 0; k < n; ++k) byPosition.emplace_hint(byPosition.end(), k, distance[static_cast<std::size_t>(k)]);
         // Seed i's own field: the only write of this walk.
-        seeds.getSeed(i)->setDbtwSeed(byPosition);
+        seeds.getSeed(i)->setCountedDbtwSeed(surfaceDistancesFrom(graph, n, i, scratch[static_cast<std::size_t>(worker)]));
     });
 }

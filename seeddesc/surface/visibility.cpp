@@ -2,6 +2,7 @@
 
 #include "fatal_error.h"
 #include "grid_steps.h"
+#include "large_block.h"
 #include "parallel_loop.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ private:
     long long keyOf(int a, int b, int c) const { return (static_cast<long long>(ny_) * a + b) * nz_ + c; }
 
     long long ny_, nz_;
-    std::vector<int> at_;
+    std::vector<int, LargeBlockAllocator<int>> at_;
 };
 
 GridLookup seedLookup(const SeedVec& seeds) {

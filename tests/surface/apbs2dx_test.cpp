@@ -121,23 +121,22 @@ TEST(Apbs2DX, EnclosedSolventPointGivesOneSeedAndSevenSurfacePoints) {
     EXPECT_TRUE(snx == nx && sny == ny && snz == nz && sdx == dx && sdy == dy && sdz == dz && scx == cx &&
                 scy == cy && scz == cz);
 
-    EXPECT_EQ(sum(m.builder.surfDX), 7.0);
-    EXPECT_EQ(sum(m.builder.seedDX), 1.0);
-    EXPECT_EQ(m.builder.seedDX.getGrid()[13], 1.0);
-    float ox, oy, oz;
-    m.builder.surfDX.getMin(ox, oy, oz);
-    EXPECT_EQ(ox, 1.0f);
-    EXPECT_EQ(oz, 3.0f);
+    EXPECT_EQ(m.surfaces.size(), 7);
+    ASSERT_EQ(m.seeds.size(), 1);
+    EXPECT_EQ(m.seeds.getSeed(0)->getSurf()->index, 13);
 
     m.builder.calSurfFilled();
     const VolumeDX filled = m.builder.getSurfFilled();
     EXPECT_EQ(filled.getGrid(), m.builder.filledDX.getGrid());
+    EXPECT_EQ(m.builder.accDX.getGrid(), nullptr);
     EXPECT_EQ(sum(filled), 1.0);
     EXPECT_EQ(filled.getGrid()[13], 1.0);
+    float ox, oy, oz;
+    filled.getMin(ox, oy, oz);
+    EXPECT_EQ(ox, 1.0f);
+    EXPECT_EQ(oz, 3.0f);
     m.builder.clear();
-    EXPECT_EQ(m.builder.accDX.getGrid(), nullptr);
     EXPECT_EQ(m.builder.filledDX.getGrid(), nullptr);
-    EXPECT_EQ(m.builder.seedDX.getGrid(), nullptr);
 }
 
 TEST(Apbs2DX, UniformMapsGiveNoSurface) {
@@ -147,7 +146,6 @@ TEST(Apbs2DX, UniformMapsGiveNoSurface) {
         m.build(writeMap(dir, "acc.dx", 5, 4, 6, mapOf(5, 4, 6, value, {}, value)));
         EXPECT_EQ(m.surfaces.size(), 0) << value;
         EXPECT_EQ(m.seeds.size(), 0) << value;
-        EXPECT_EQ(sum(m.builder.surfDX), 0.0);
         EXPECT_EQ(m.seeds.gs[1], 4);
         m.builder.calSurfFilled();
         EXPECT_EQ(sum(m.builder.filledDX), value == 1.0 ? 120.0 : 0.0) << value;
@@ -312,8 +310,6 @@ TEST(Apbs2DXRealMap, SurfaceOfTheFkbpPocketMatchesAnIndependentCount) {
 
     ASSERT_EQ(m.surfaces.size(), static_cast<int>(surface.size()));
     ASSERT_EQ(m.seeds.size(), static_cast<int>(seeds.size()));
-    EXPECT_EQ(sum(m.builder.surfDX), static_cast<double>(surface.size()));
-    EXPECT_EQ(sum(m.builder.seedDX), static_cast<double>(seeds.size()));
     // Both lists in grid order, each seed on its own point.
     auto expectedSurf = surface.begin();
     auto expectedSeed = seeds.begin();
