@@ -40,16 +40,18 @@ float pocketSizeRadius(float pocketSize) {
     return static_cast<float>(v);
 }
 
-float runPocketStage(const RunConfig& config, const VolumeDX& filled, SeedVec& seeds,
-                     SurfVec& surfaces) {
+std::vector<int> findPocketStage(const RunConfig& config, const VolumeDX& filled, const SurfVec& surfaces,
+                                 std::ostream& log) {
+    if (!config.hasLigand) return {};
+    log << "extract pocket region \n";
+    if (config.ligandSingleCenter) return findPocket_lsc(surfaces, config.ligandPdb, filled, kPocketCutoffA);
+    return findPocket(surfaces, config.ligandPdb, filled, kPocketCutoffA, log);
+}
+
+float keepPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds, SurfVec& surfaces) {
     float pocketSize = kDefaultPocketSizeA;
     if (!config.hasLigand) return pocketSize;
-    std::cout << "extract pocket region \n";
-    if (config.ligandSingleCenter) {
-        PocketSurf_lsc(surfaces, config.ligandPdb, filled, kPocketCutoffA);
-    } else {
-        PocketSurf(surfaces, config.ligandPdb, filled, kPocketCutoffA);
-    }
+    keepPocket(surfaces, pocket);
     remapSeeds(seeds, surfaces);
     if (config.pocketSizeInterface) pocketSize = measurePocket(config, surfaces);
     return pocketSize;

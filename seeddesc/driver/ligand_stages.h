@@ -5,12 +5,19 @@
 #include "surf_vec.h"
 #include "volume_dx.h"
 
-// With a ligand, cuts the surface down to the pocket the ligand faces and
-// re-links the seeds; with -lcs also measures the pocket. Returns the pocket
-// size in Angstrom (the smallest edge of the compacted pocket grid), 5.0 when
-// the pocket is not measured.
-float runPocketStage(const RunConfig& config, const VolumeDX& filled, SeedVec& seeds,
-                     SurfVec& surfaces);
+#include <ostream>
+#include <vector>
+
+// With a ligand, the surface points of the pocket the ligand faces (see
+// findPocket); its messages go to `log`. Without one, none.
+std::vector<int> findPocketStage(const RunConfig& config, const VolumeDX& filled, const SurfVec& surfaces,
+                                 std::ostream& log);
+
+// With a ligand, cuts the surface down to that pocket and re-links the seeds;
+// with -lcs also measures the pocket. Returns the pocket size in Angstrom (the
+// smallest edge of the compacted pocket grid), 5.0 when the pocket is not
+// measured.
+float keepPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds, SurfVec& surfaces);
 
 // Keeps the seeds at the interface with the ligand.
 void runLigandStage(const RunConfig& config, float pocketSize, SeedVec& seeds);

@@ -298,8 +298,13 @@ void ProcessPDB::getCOG(float& x, float& y, float& z) const {
 
 int ProcessPDB::getMinCenMax(std::vector<float>& vx, std::vector<float>& vy,
                              std::vector<float>& vz) const {
+    return getMinCenMax(vx, vy, vz, std::cout);
+}
+
+int ProcessPDB::getMinCenMax(std::vector<float>& vx, std::vector<float>& vy, std::vector<float>& vz,
+                             std::ostream& log) const {
     if (atoms.size() < 5 && hetatms.size() < 5) {
-        std::cout << "atm size under 5\n";
+        log << "atm size under 5\n";
         return 0;
     }
     // A farthest pair needs two records; with a lone ATOM record the
@@ -341,12 +346,11 @@ int ProcessPDB::getMinCenMax(std::vector<float>& vx, std::vector<float>& vy,
     vy.push_back(b.y);
     vz.push_back(a.z);
     vz.push_back(b.z);
-    a.ATOMprint();
-    b.ATOMprint();
+    log << a.pdbLine() << b.pdbLine();
     vx.push_back(c.x);
     vy.push_back(c.y);
     vz.push_back(c.z);
-    c.ATOMprint();
+    log << c.pdbLine();
     return static_cast<int>(vx.size());
 }
 

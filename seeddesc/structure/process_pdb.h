@@ -3,6 +3,7 @@
 #include "atom_struct.h"
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,10 @@ public:
     void getMax(float& x, float& y, float& z) const;
     void getCOG(float& x, float& y, float& z) const;
     // Appends the two atoms farthest apart, then the atom nearest `cog`, and
-    // prints them; returns the size of vx, or 0 when both lists hold fewer
-    // than 5 records.
+    // prints them to `log`; returns the size of vx, or 0 when both lists hold
+    // fewer than 5 records.
+    int getMinCenMax(std::vector<float>& vx, std::vector<float>& vy, std::vector<float>& vz,
+                     std::ostream& log) const;
     int getMinCenMax(std::vector<float>& vx, std::vector<float>& vy,
                      std::vector<float>& vz) const;
     void printPDB() const;

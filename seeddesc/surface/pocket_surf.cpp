@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <iostream>
 #include <limits>
-#include <map>
-#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -125,10 +124,10 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
                 if (solvent[(a * ny + b) * nz + c] == 0.0) continue;
                 WorldPoint p;
                 surfaces.TRANSFORMTO(a, b, c, p[0], p[1], p[2]);
-                const float dL = distanceTo(p, centre, diff);
+                if (!(distanceTo(p, centre, diff) <= cutoff)) continue;
                 for (std::size_t v = 0; v < views.size(); ++v) {
                     const float d = distanceTo(p, views[v], diff);
-                    if (!(d <= cutoff && dL <= cutoff)) continue;
+                    if (!(d <= cutoff)) continue;
                     const long long key = directionKey(diff, d);
                     if (key < 0) continue;
                     DirectionCell& cell = tables[v][static_cast<std::size_t>(key)];
@@ -146,10 +145,10 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
     for (int n = 0; n < static_cast<int>(surfs.size()); ++n) {
         const Surf& s = surfs[static_cast<std::size_t>(n)];
         const WorldPoint p = {s.x, s.y, s.z};
-        const float dL = distanceTo(p, centre, diff);
+        if (!(distanceTo(p, centre, diff) <= cutoff)) continue;
         for (std::size_t v = 0; v < views.size(); ++v) {
             const float d = distanceTo(p, views[v], diff);
-            if (!(d <= cutoff && dL <= cutoff)) continue;
+            if (!(d <= cutoff)) continue;
             out.candidates.push_back(n);
             const long long key = directionKey(diff, d);
             if (key < 0) continue;
@@ -186,8 +185,10 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
 // entries, or listed for several view points, would only add copies that the
 // new surface list drops.
 void widenPocket(const std::vector<Surf>& surfs, const std::vector<int>& candidates, std::vector<int>& pocket) {
-    std::set<GridTriple> grown;
-    for (int i : pocket) grown.insert(tripleOf(surfs[static_cast<std::size_t>(i)]));
+    std::vector<GridTriple> grown;
+    grown.reserve(pocket.size());
+    for (int i : pocket) grown.push_back(tripleOf(surfs[static_cast<std::size_t>(i)]));
+    std::sort(grown.begin(), grown.end());
     for (int candidate : candidates) {
         const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(candidate)]);
         bool touches = false;
@@ -196,7 +197,7 @@ void widenPocket(const std::vector<Surf>& surfs, const std::vector<int>& candida
                 for (int dc = -1; dc <= 1 && !touches; ++dc) {
                     const int squared = da * da + db * db + dc * dc;
                     if (squared == 0 || squared == 3) continue;
-                    touches = grown.count(shifted(t, da, db, dc)) > 0;
+                    touches = std::binary_search(grown.begin(), grown.end(), shifted(t, da, db, dc));
                 }
             }
         }
@@ -204,8 +205,9 @@ void widenPocket(const std::vector<Surf>& surfs, const std::vector<int>& candida
     }
 }
 
-void extractPocket(SurfVec& surfaces, const std::vector<WorldPoint>& views, const WorldPoint& centre,
-                   const VolumeDX& filled, float cutoffA, const std::string& ligandFile) {
+std::vector<int> findPocketPoints(const SurfVec& surfaces, const std::vector<WorldPoint>& views,
+                                  const WorldPoint& centre, const VolumeDX& filled, float cutoffA,
+                                  const std::string& ligandFile) {
     // The mask is indexed with the surface's counts; other counts would read
     // outside it.
     if (!std::equal(filled.gs, filled.gs + 3, surfaces.gs) || !filled.getGrid()) {
@@ -221,21 +223,21 @@ void extractPocket(SurfVec& surfaces, const std::vector<WorldPoint>& views, cons
     widenPocket(surfs, seen.candidates, pocket);
 
     std::unordered_set<long long> kept;
-    std::vector<Surf> pocketSurfs;
+    std::vector<int> points;
     for (int i : pocket) {
         const Surf& s = surfs[static_cast<std::size_t>(i)];
-        if (kept.insert(surfaces.gridKey(s.a, s.b, s.c)).second) pocketSurfs.push_back(s);
+        if (kept.insert(surfaces.gridKey(s.a, s.b, s.c)).second) points.push_back(i);
     }
-    surfaces.setSurfs(std::move(pocketSurfs));
+    return points;
 }
 
 }  // namespace
 
-std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand) {
+std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand, std::ostream& log) {
     std::vector<WorldPoint> views;
     if (ligand.ATOMsize() > 8 || ligand.HETATMsize() > 8) {
         std::vector<float> vx, vy, vz;
-        const int n = ligand.getMinCenMax(vx, vy, vz);
+        const int n = ligand.getMinCenMax(vx, vy, vz, log);
         for (int i = 0; i < n; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             views.push_back({vx[k], vy[k], vz[k]});
@@ -250,26 +252,33 @@ std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand) {
 
 std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible,
                             const std::vector<int>& starts) {
-    // Visible-list positions by the grid index of their surface point, in
-    // list order.
-    std::map<GridTriple, std::vector<int>> byGrid;
+    // Visible-list positions sorted by the grid index of their surface point,
+    // in list order for each grid index.
+    std::vector<std::pair<GridTriple, int>> byGrid;
+    byGrid.reserve(visible.size());
     for (std::size_t j = 0; j < visible.size(); ++j) {
-        byGrid[tripleOf(surfs.at(static_cast<std::size_t>(visible[j])))].push_back(static_cast<int>(j));
+        byGrid.emplace_back(tripleOf(surfs.at(static_cast<std::size_t>(visible[j]))), static_cast<int>(j));
     }
+    std::sort(byGrid.begin(), byGrid.end());
+    const auto byTriple = [](const std::pair<GridTriple, int>& entry, const GridTriple& t) { return entry.first < t; };
     // A pocket entry's block is counted whole, moved entries included: were
     // only the entries still unmoved counted, whether a block grows would
     // depend on which neighbour reached it first, that is on the order of the
     // visible list, which follows the grid's axes.
     std::vector<bool> moved(visible.size(), false);
     std::vector<int> pocket = starts;
+    std::vector<int> near;
     for (std::size_t k = 0; k < pocket.size(); ++k) {
         const GridTriple t = tripleOf(surfs.at(static_cast<std::size_t>(pocket[k])));
-        std::vector<int> near;
+        near.clear();
         for (int da = -1; da <= 1; ++da) {
             for (int db = -1; db <= 1; ++db) {
                 for (int dc = -1; dc <= 1; ++dc) {
-                    const auto found = byGrid.find(shifted(t, da, db, dc));
-                    if (found != byGrid.end()) near.insert(near.end(), found->second.begin(), found->second.end());
+                    const GridTriple u = shifted(t, da, db, dc);
+                    for (auto it = std::lower_bound(byGrid.begin(), byGrid.end(), u, byTriple);
+                         it != byGrid.end() && it->first == u; ++it) {
+                        near.push_back(it->second);
+                    }
                 }
             }
         }
@@ -284,15 +293,17 @@ std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<in
     return pocket;
 }
 
-void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
+std::vector<int> findPocket(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
+                            float cutoffA, std::ostream& log) {
     const ProcessPDB ligand = readLigand(ligandFile);
-    const std::vector<WorldPoint> views = pocketViewPoints(ligand);
+    const std::vector<WorldPoint> views = pocketViewPoints(ligand, log);
     WorldPoint centre;
     ligand.getCOG(centre[0], centre[1], centre[2]);
-    extractPocket(surfaces, views, centre, filled, cutoffA, ligandFile);
+    return findPocketPoints(surfaces, views, centre, filled, cutoffA, ligandFile);
 }
 
-void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
+std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
+                                float cutoffA) {
     const ProcessPDB ligand = readLigand(ligandFile);
     float cog[3];
     ligand.getCOG(cog[0], cog[1], cog[2]);
@@ -312,5 +323,21 @@ void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX f
         const int first = 31 + 8 * axis;
         centre[static_cast<std::size_t>(axis)] = 0.0f + static_cast<float>(columnReal(line, first, first + 7));
     }
-    extractPocket(surfaces, {centre}, centre, filled, cutoffA, ligandFile);
+    return findPocketPoints(surfaces, {centre}, centre, filled, cutoffA, ligandFile);
+}
+
+void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket) {
+    const std::vector<Surf>& surfs = surfaces.getSurfs();
+    std::vector<Surf> pocketSurfs;
+    pocketSurfs.reserve(pocket.size());
+    for (int i : pocket) pocketSurfs.push_back(surfs.at(static_cast<std::size_t>(i)));
+    surfaces.setSurfs(std::move(pocketSurfs));
+}
+
+void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
+    keepPocket(surfaces, findPocket(surfaces, ligandFile, filled, cutoffA, std::cout));
+}
+
+void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
+    keepPocket(surfaces, findPocket_lsc(surfaces, ligandFile, filled, cutoffA));
 }

@@ -6,6 +6,7 @@
 #include "volume_dx.h"
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ using WorldPoint = std::array<float, 3>;
 
 // The points the surface is looked at from: with more than 8 ATOM or more
 // than 8 HETATM records, the two atoms farthest apart and the atom nearest
-// the centre of geometry (getMinCenMax, which prints them); otherwise the
-// centre of geometry alone.
-std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand);
+// the centre of geometry (getMinCenMax, which prints them to `log`);
+// otherwise the centre of geometry alone.
+std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand, std::ostream& log);
 
 // `filled` is the solvent mask (not 0 = solvent) on the surface's grid
 // counts. Replaces the surface list by the pocket and rebuilds its grid
@@ -36,6 +37,19 @@ void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX fille
 // PocketSurf looking from the ligand's centre of geometry alone, rounded to
 // the three decimals of a PDB coordinate column. Writes no file.
 void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA);
+
+// The two halves of PocketSurf (and of PocketSurf_lsc), so that the search,
+// which only reads the surface points' positions, can run beside work that
+// sets their properties: the indices of the pocket's points, each once, in
+// the order the pocket list takes them (the view points are printed to `log`)
+// ...
+std::vector<int> findPocket(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
+                            float cutoffA, std::ostream& log);
+std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
+                                float cutoffA);
+// ... and the surface list replaced by copies of those points, properties
+// included, with its grid table rebuilt.
+void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket);
 
 // The growth step of PocketSurf, on its own for testing against a direct
 // transcription. `visible` holds indices into `surfs`, one per direction cell

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -305,4 +306,35 @@ TEST_F(DmsoExample, RunsOnTwoOrThreeThreadsWriteTheSameFilesAsOnOne) {
             EXPECT_TRUE(readText(one.file("run.seed")) == readText(many.file("run.seed"))) << "-j " << threads;
         }
     }
+}
+
+TEST_F(DmsoExample, APocketSearchThatFailsBesideTheVisibilityTellsItsStepsInOrder) {
+    // The ligand moved 500 A along x faces no surface. The pocket search runs
+    // beside the visibility on two threads; its lines must still follow the
+    // visibility's and precede the failure, as on one thread.
+    std::string far;
+    for (const std::string& line : linesOf(readText(kLigand))) {
+        if (line.rfind("HETATM", 0) == 0 || line.rfind("ATOM", 0) == 0) {
+            char x[16];
+            std::snprintf(x, sizeof x, "%8.3f", std::stod(line.substr(30, 8)) + 500.0);
+            far += line.substr(0, 30) + x + line.substr(38) + "\n";
+        } else {
+            far += line + "\n";
+        }
+    }
+    ScratchDir one, two;
+    const std::string ligand = one.write("far.pdb", far);
+    const ProgramRun r1 = run(one, {"-l", ligand, "-vis", "-j", "1"});
+    const ProgramRun r2 = run(two, {"-l", ligand, "-vis", "-j", "2"});
+    EXPECT_NE(r1.status, 0);
+    EXPECT_EQ(r1.status, r2.status);
+    EXPECT_EQ(r1.out, r2.out);
+    EXPECT_EQ(r1.err, r2.err);
+    const std::vector<std::string> lines = linesOf(r1.out + r1.err);
+    const auto visibility = std::find_if(lines.begin(), lines.end(),
+                                         [](const std::string& l) { return l.rfind("readjusting radius", 0) == 0; });
+    const auto pocket = std::find(lines.begin(), lines.end(), "extract pocket region ");
+    const auto failure = std::find(lines.begin(), lines.end(), "no pocket surface faces the ligand in " + ligand);
+    ASSERT_TRUE(visibility < pocket && pocket < failure && failure != lines.end()) << r1.out << r1.err;
+    EXPECT_EQ(recordsAfter(lines, "extract pocket region "), 3);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -72,7 +73,7 @@ TEST(FkbpPocket, IsAConnectedPatchOfTheSurfaceInReachOfTheLigand) {
     std::vector<WorldPoint> views;
     {
         CoutCapture out;
-        views = pocketViewPoints(ligand);
+        views = pocketViewPoints(ligand, std::cout);
         viewAtoms = out.text();
     }
     ASSERT_EQ(views.size(), 3u);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <random>
 #include <set>
 #include <string>
@@ -123,7 +124,7 @@ TEST(PocketViewPoints, ManyAtomsGiveTheFarthestPairAndTheCentralAtomFewGiveTheCe
     for (const Case& c : cases) {
         const ProcessPDB ligand = readPdbText(c.text);
         CoutCapture out;
-        const std::vector<WorldPoint> views = pocketViewPoints(ligand);
+        const std::vector<WorldPoint> views = pocketViewPoints(ligand, std::cout);
         EXPECT_EQ(views, c.views) << c.name;
         const std::string text = out.text();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.printed) << c.name;
