@@ -59,18 +59,37 @@ double exactProduct(std::uint64_t mantissa, int exponent) {
 bool twoDigits(const char* p) { return isDigit(p[0]) && isDigit(p[1]); }
 
 // The form "d.dddddde-dd" that C's %e gives and APBS writes, at p (no sign):
-// its end, or nullptr for any other text.
+// its end, or nullptr for any other text. The first eight bytes, with the
+// point taken for a zero, are eight digits: checked and summed as one word.
 const char* parseScientificSix(const char* p, const char* last, double& magnitude) {
     constexpr std::ptrdiff_t kLength = 12;
-    if (last - p < kLength || !isDigit(p[0]) || p[1] != '.' || p[8] != 'e' || (p[9] != '-' && p[9] != '+') ||
-        !twoDigits(p + 10)) {
+    if (last - p < kLength || p[1] != '.' || p[8] != 'e' || (p[9] != '-' && p[9] != '+') || !twoDigits(p + 10)) {
         return nullptr;
     }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kZeros = 0x3030303030303030;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    word = (word & ~std::uint64_t{0xFF00}) | (std::uint64_t{'0'} << 8);
+    if ((((word + 0x4646464646464646) | (word - kZeros)) & kHighBits) != 0) return nullptr;
+    std::uint64_t values = word - kZeros;
+    values = values * 10 + (values >> 8);
+    values = (((values & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+              (((values >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+             32;
+    // values reads the leading digit as tens of millions, the zero in its
+    // place as millions.
+    const std::uint64_t lead = static_cast<std::uint64_t>(p[0] - '0');
+    const std::uint64_t mantissa = values - lead * 9000000;
+#else
+    if (!isDigit(p[0])) return nullptr;
     std::uint64_t fraction = 0;
     // The 'e' ends the run of digits.
     if (appendDigits(p + 2, last, fraction) != p + 8) return nullptr;
-    const int shift = (p[10] - '0') * 10 + (p[11] - '0');
     const std::uint64_t mantissa = static_cast<std::uint64_t>(p[0] - '0') * 1000000 + fraction;
+#endif
+    const int shift = (p[10] - '0') * 10 + (p[11] - '0');
     const int exponent = (p[9] == '-' ? -shift : shift) - 6;
     if (exponent < -kMaxExactPower || exponent > kMaxExactPower) return nullptr;
     magnitude = mantissa == 0 ? 0.0 : exactProduct(mantissa, exponent);

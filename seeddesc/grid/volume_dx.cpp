@@ -92,9 +92,8 @@ public:
     long line() const { return line_; }
 
 private:
-    static bool isSpace(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    }
+    // ' ' and '\t', '\n', '\v', '\f', '\r', which are consecutive.
+    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     // Appends the next chunk of the file; false at its end.
     bool refill() {
@@ -150,6 +149,29 @@ size_t TokenCursor::readValues(double* values, size_t count) {
         }
         const char* const data = buf_.data();
         const size_t size = buf_.size();
+        // The bulk of a block: values that start more than kLookahead bytes
+        // before the buffer's end, so that none of the short form can reach
+        // it, read in a tight loop. The buffer's terminating NUL stops a run
+        // of white space.
+        const char* p = data + pos_;
+        if (size - pos_ > kLookahead) {
+            const char* const bulkEnd = data + size - kLookahead;
+            long lines = 0;
+            while (read < count) {
+                while (isSpace(*p)) lines += *p++ == '\n' ? 1 : 0;
+                if (p >= bulkEnd) break;
+                double value;
+                const char* after = parseShortDecimal(p, data + size, value);
+                if (after == nullptr || !isSpace(*after)) break;
+                if (values) values[read] = value;
+                ++read;
+                p = after;
+            }
+            line_ += lines;
+            pos_ = static_cast<size_t>(p - data);
+            if (read == count) break;
+            if (p >= bulkEnd) continue;
+        }
         while (pos_ < size && isSpace(data[pos_])) {
             if (data[pos_] == '\n') ++line_;
             ++pos_;

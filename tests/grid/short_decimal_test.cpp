@@ -41,13 +41,15 @@ TEST(ShortDecimal, MapValuesAndRoundingEdgesReadAsFromCharsReadsThem) {
     const std::vector<std::string> shortForm = {
         "-1.156948e-02", "1.000000e+00", "0.000000e+00", "-0.000000e+00", "-0", "0", "5.", ".5", "-.5",
         "0.1", "0.3", "00012.50", "1e22", "9007199254740992", "9007199254740992e-22", "1234567890123456e-5",
-        "4.35", "2.675", "1.5e", "1e+", "7E3", "3.0e-021"};
+        "4.35", "2.675", "1.5e", "1e+", "7E3", "3.0e-021",
+        // The map form with one byte just outside the digits: read only up to it.
+        "1.0000a0e-01", "1:000000e-01", "1.00/000e-01", "9.99999:e+00", "1.000000e-0x"};
     for (const std::string& text : shortForm) EXPECT_TRUE(agreesWithFromChars(text)) << text;
 
     // Beyond the exact doubles or not numbers of the form: the general route.
     const std::vector<std::string> general = {
         "1e23", "1e-23", "9007199254740993", "12345678901234567890", "+1", "inf", "nan", ".", "-", "e5",
-        "-.", "1e99999", "0.1234567890123456789012", "0.000000000000000000000001e24"};
+        "-.", "1e99999", "0.1234567890123456789012", "0.000000000000000000000001e24", ":.000000e-01"};
     for (const std::string& text : general) EXPECT_FALSE(agreesWithFromChars(text)) << text;
 }
 
