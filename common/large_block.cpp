@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kLargeBytes = std::size_t{1} << 20;
+constexpr std::size_t kLargeBytes = std::size_t{256} << 10;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t roundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }

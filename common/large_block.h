@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 // Memory for arrays the size of a whole map (millions of points). Such an
 // array is touched page by page right after it is made, and on a virtual
@@ -10,7 +11,7 @@
 // grids outweighed parsing both maps. Blocks from here ask the kernel for
 // huge pages where it offers them, and come zeroed from it.
 //
-// Blocks below a megabyte come from operator new as usual.
+// Blocks below 256 KiB come from operator new as usual.
 void* allocateLargeBlock(std::size_t bytes);
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept;
 
@@ -42,3 +43,6 @@ template <class T, class U>
 bool operator!=(const LargeBlockAllocator<T>&, const LargeBlockAllocator<U>&) noexcept {
     return false;
 }
+
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;

@@ -24,7 +24,7 @@ ProcessPDB InterfaceSeed(SeedVec& seeds, const std::string& ligandFile, float cu
         hi[axis] += cutoffA;
     }
 
-    std::vector<Seed> kept;
+    SeedList kept;
     for (const Seed& seed : seeds.getSeeds()) {
         float p[3];
         seed.getXYZ(p[0], p[1], p[2]);

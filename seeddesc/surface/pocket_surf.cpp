@@ -141,7 +141,7 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
     // when it lies less than one x spacing behind that solvent.
     PocketView out;
     const double xSpacing = surfaces.del[0];
-    const std::vector<Surf>& surfs = surfaces.getSurfs();
+    const SurfList& surfs = surfaces.getSurfs();
     for (int n = 0; n < static_cast<int>(surfs.size()); ++n) {
         const Surf& s = surfs[static_cast<std::size_t>(n)];
         const WorldPoint p = {s.x, s.y, s.z};
@@ -184,7 +184,7 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
 // below 1.5) of one of the pocket entries so far. A candidate touching several
 // entries, or listed for several view points, would only add copies that the
 // new surface list drops.
-void widenPocket(const std::vector<Surf>& surfs, const std::vector<int>& candidates, std::vector<int>& pocket) {
+void widenPocket(const SurfList& surfs, const std::vector<int>& candidates, std::vector<int>& pocket) {
     std::vector<GridTriple> grown;
     grown.reserve(pocket.size());
     for (int i : pocket) grown.push_back(tripleOf(surfs[static_cast<std::size_t>(i)]));
@@ -218,7 +218,7 @@ std::vector<int> findPocketPoints(const SurfVec& surfaces, const std::vector<Wor
     const PocketView seen = lookFromViewPoints(surfaces, views, centre, filled, cutoffA);
     if (seen.visible.empty()) throw FatalError("no pocket surface faces the ligand in " + ligandFile + "\n", -1);
 
-    const std::vector<Surf>& surfs = surfaces.getSurfs();
+    const SurfList& surfs = surfaces.getSurfs();
     std::vector<int> pocket = growPocket(surfs, seen.visible, seen.starts);
     widenPocket(surfs, seen.candidates, pocket);
 
@@ -250,7 +250,7 @@ std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand, std::ostream&
     return views;
 }
 
-std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible,
+std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visible,
                             const std::vector<int>& starts) {
     // Visible-list positions sorted by the grid index of their surface point,
     // in list order for each grid index.
@@ -327,8 +327,8 @@ std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& liga
 }
 
 void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket) {
-    const std::vector<Surf>& surfs = surfaces.getSurfs();
-    std::vector<Surf> pocketSurfs;
+    const SurfList& surfs = surfaces.getSurfs();
+    SurfList pocketSurfs;
     pocketSurfs.reserve(pocket.size());
     for (int i : pocket) pocketSurfs.push_back(surfs.at(static_cast<std::size_t>(i)));
     surfaces.setSurfs(std::move(pocketSurfs));

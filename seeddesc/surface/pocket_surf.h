@@ -59,5 +59,5 @@ void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket);
 // the whole visible list, those not yet moved move, in visible-list order, to
 // the end of the pocket. The set of points grown does not depend on the order
 // of the visible list. Returns the pocket list, which may repeat a start.
-std::vector<int> growPocket(const std::vector<Surf>& surfs, const std::vector<int>& visible,
+std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visible,
                             const std::vector<int>& starts);

@@ -6,10 +6,10 @@
 #include <vector>
 
 void remapSeeds(SeedVec& seeds, SurfVec& surfaces) {
-    std::vector<Seed> kept;
+    SeedList kept;
     kept.reserve(static_cast<std::size_t>(surfaces.size()));
     std::unordered_set<long long> finished;
-    const std::vector<Surf>& surfs = surfaces.getSurfs();
+    const SurfList& surfs = surfaces.getSurfs();
     // The points keep the seed positions of the list before the extraction;
     // only the points whose seed is found below carry one again.
     for (int n = 0; n < surfaces.size(); ++n) surfaces.getSurf(n)->setSeedIndex(-1);

@@ -74,6 +74,9 @@ public:
 private:
     Surf& linkedSurf() const;
 
-    std::shared_ptr<std::vector<Surf>> surfList_;
+    std::shared_ptr<SurfList> surfList_;
     int surfIndex_ = -1;
 };
+
+// Every solvent-side surface point of a whole map is a seed at first.
+using SeedList = LargeVector<Seed>;

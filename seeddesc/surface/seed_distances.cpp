@@ -39,7 +39,7 @@ void appendSurfaceNeighbours(const SurfVec& surfaces, int a, int b, int c, std::
 
 SurfaceGraph buildSurfaceGraph(const SurfVec& surfaces, const SeedVec& seeds) {
     SurfaceGraph graph;
-    const std::vector<Surf>& points = surfaces.getSurfs();
+    const SurfList& points = surfaces.getSurfs();
     graph.firstNeighbour.reserve(points.size() + 1);
     graph.seedAt.reserve(points.size());
     graph.firstNeighbour.push_back(0);

@@ -75,7 +75,7 @@ void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, in
     }
 }
 
-void finishSelection(SeedVec& seeds, std::vector<Seed> chosen) {
+void finishSelection(SeedVec& seeds, SeedList chosen) {
     for (const Seed& s : seeds.getSeeds()) s.setSeedIndex(-1);
     seeds.setSeeds(std::move(chosen));
     for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setSeedIndex(i);
@@ -106,7 +106,7 @@ bool truncatedIndex(float f, int& index) {
 void SelSeedByInterval(SeedVec& seeds, int n) {
     refuseEmpty(seeds);
     AvailableSeeds available(seeds.size());
-    std::vector<Seed> chosen;
+    SeedList chosen;
     // The second test only matters for n < -1, where no count of seeds left
     // would end the loop.
     while (available.count() > static_cast<long long>(n) + 1 && available.count() > 0) {
@@ -141,7 +141,7 @@ void SelSeedByAtm_from_PQR(SeedVec& seeds, const std::string& pqrFile, float rad
     const float halfWidthA = 3.5f;
     const int w = roundedSteps(static_cast<double>(halfWidthA / dx));
 
-    std::vector<Seed> chosen;
+    SeedList chosen;
     for (const ATOMStruct& atom : atoms) {
         float fa, fb, fc;
         seeds.TRANSFORMFROM(atom.x, atom.y, atom.z, fa, fb, fc);

@@ -41,7 +41,7 @@ void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, in
 // their seed, the chosen seeds (in order of choice) become the collection,
 // their surface points carry their new positions and the grid table is
 // rebuilt.
-void finishSelection(SeedVec& seeds, std::vector<Seed> chosen);
+void finishSelection(SeedVec& seeds, SeedList chosen);
 
 // Keeps seeds about n grid steps apart: the lowest available seed is chosen
 // and its neighbourhood of radius n removed, while more than n + 1 seeds are

@@ -77,9 +77,9 @@ void SeedVec::mapSeedABC() const {
     }
 }
 
-void SeedVec::copySeeds(std::vector<Seed>& out) const { out = seeds_; }
+void SeedVec::copySeeds(SeedList& out) const { out = seeds_; }
 
-void SeedVec::setSeeds(std::vector<Seed> list) {
+void SeedVec::setSeeds(SeedList list) {
     seeds_ = std::move(list);
     mapSeedABC();
 }

@@ -25,7 +25,7 @@ public:
     // Appends a copy; returns its index.
     int pushSeed(const Seed& s);
     int size() const { return static_cast<int>(seeds_.size()); }
-    const std::vector<Seed>& getSeeds() const { return seeds_; }
+    const SeedList& getSeeds() const { return seeds_; }
 
     // The seed at index i; outside 0..size-1 writes "cannot find seed with
     // ind " i to standard output and gives null.
@@ -45,9 +45,9 @@ public:
     void mapSeedABC() const;
 
     // Empties `out` and appends a copy of every seed, in order.
-    void copySeeds(std::vector<Seed>& out) const;
+    void copySeeds(SeedList& out) const;
     // The list becomes `list` and the table is rebuilt.
-    void setSeeds(std::vector<Seed> list);
+    void setSeeds(SeedList list);
 
     // 1 when grid points 1 and 2 are closer than r grid steps (float distance).
     static int IN_RANGE(int a1, int b1, int c1, int a2, int b2, int c2, float r);
@@ -58,6 +58,6 @@ public:
     VolumeDX getSeedsDX() const;
 
 private:
-    std::vector<Seed> seeds_;
+    SeedList seeds_;
     mutable GridIndexTable abcIndex_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "large_block.h"
+
 // One surface point on the accessibility map's grid, with its eight property
 // slots: 0 surface (1.0), 1 unused, 2 mean potential around a seed, 3 potential
 // sign, 4 visibility, 5 hydrogen-bond role, 6 hydrophobicity, 7 aromaticity.
@@ -22,3 +24,6 @@ struct Surf {
     double getPro(int slot) const;
     void setPro(double value, int slot);
 };
+
+// A whole map's surface holds tens of thousands of points.
+using SurfList = LargeVector<Surf>;

@@ -3,17 +3,17 @@
 #include <cstddef>
 #include <utility>
 
-SurfVec::SurfVec() : surfs_(std::make_shared<std::vector<Surf>>()) {}
+SurfVec::SurfVec() : surfs_(std::make_shared<SurfList>()) {}
 
 SurfVec::SurfVec(const SurfVec& other)
     : GridFrame(other),
-      surfs_(std::make_shared<std::vector<Surf>>(*other.surfs_)),
+      surfs_(std::make_shared<SurfList>(*other.surfs_)),
       abcIndex_(other.abcIndex_) {}
 
 SurfVec& SurfVec::operator=(const SurfVec& other) {
     if (this != &other) {
         GridFrame::operator=(other);
-        surfs_ = std::make_shared<std::vector<Surf>>(*other.surfs_);
+        surfs_ = std::make_shared<SurfList>(*other.surfs_);
         abcIndex_ = other.abcIndex_;
     }
     return *this;
@@ -21,7 +21,7 @@ SurfVec& SurfVec::operator=(const SurfVec& other) {
 
 void SurfVec::init() {
     resetFrame();
-    surfs_ = std::make_shared<std::vector<Surf>>();
+    surfs_ = std::make_shared<SurfList>();
     abcIndex_ = GridIndexTable();
 }
 
@@ -63,10 +63,10 @@ void SurfVec::mapSurfABC() const {
     }
 }
 
-void SurfVec::copySurfs(std::vector<Surf>& out) const { out = *surfs_; }
+void SurfVec::copySurfs(SurfList& out) const { out = *surfs_; }
 
-void SurfVec::setSurfs(std::vector<Surf> list) {
-    surfs_ = std::make_shared<std::vector<Surf>>(std::move(list));
+void SurfVec::setSurfs(SurfList list) {
+    surfs_ = std::make_shared<SurfList>(std::move(list));
     mapSurfABC();
 }
 

@@ -33,7 +33,7 @@ public:
     // Appends a copy; returns its index.
     int pushSurf(const Surf& s);
     int size() const { return static_cast<int>(surfs_->size()); }
-    const std::vector<Surf>& getSurfs() const { return *surfs_; }
+    const SurfList& getSurfs() const { return *surfs_; }
 
     // The point at index i, or null outside 0..size-1.
     Surf* getSurf(int i);
@@ -47,9 +47,9 @@ public:
     void mapSurfABC() const;
 
     // Empties `out` and appends a copy of every point, in order.
-    void copySurfs(std::vector<Surf>& out) const;
+    void copySurfs(SurfList& out) const;
     // The list becomes `list` (a new list; see above) and the table is rebuilt.
-    void setSurfs(std::vector<Surf> list);
+    void setSurfs(SurfList list);
 
     // 1.0 at every surface point's grid index, 0 elsewhere.
     VolumeDX getSurfsDX() const;
@@ -64,8 +64,8 @@ public:
 
 private:
     friend class Seed;
-    const std::shared_ptr<std::vector<Surf>>& sharedSurfs() const { return surfs_; }
+    const std::shared_ptr<SurfList>& sharedSurfs() const { return surfs_; }
 
-    std::shared_ptr<std::vector<Surf>> surfs_;
+    std::shared_ptr<SurfList> surfs_;
     mutable GridIndexTable abcIndex_;
 };

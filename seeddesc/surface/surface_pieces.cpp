@@ -6,7 +6,7 @@
 #include <iostream>
 
 std::vector<int> surfacePieces(const SurfVec& surfaces) {
-    const std::vector<Surf>& points = surfaces.getSurfs();
+    const SurfList& points = surfaces.getSurfs();
     std::vector<int> piece(points.size(), -1);
     std::vector<int> stack;
     int pieces = 0;
@@ -48,7 +48,7 @@ struct PieceExtent {
 
 std::vector<PieceExtent> pieceExtents(const SurfVec& surfaces, const std::vector<int>& piece) {
     std::vector<PieceExtent> extents;
-    const std::vector<Surf>& points = surfaces.getSurfs();
+    const SurfList& points = surfaces.getSurfs();
     for (std::size_t t = 0; t < points.size(); ++t) {
         const auto p = static_cast<std::size_t>(piece[t]);
         if (p >= extents.size()) extents.resize(p + 1);
@@ -109,7 +109,7 @@ int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
             main = p;
         }
     }
-    std::vector<Seed> kept;
+    SeedList kept;
     for (int i = 0; i < seeds.size(); ++i) {
         if (seedPiece[static_cast<std::size_t>(i)] == main) kept.push_back(seeds.getSeeds()[static_cast<std::size_t>(i)]);
     }

@@ -137,7 +137,7 @@ public:
 private:
     const VolumeDX& mask_;
     const std::vector<Offset>& shell_;
-    std::vector<unsigned char> positive_;
+    LargeVector<unsigned char> positive_;
     std::vector<long long> steps_;
     int low_[3], high_[3];
 };
@@ -201,7 +201,7 @@ Sum orderFreeSum(std::vector<double>& values) {
 // within two grid steps, itself included, so that no seed's result depends on
 // which neighbours a scan had smoothed already.
 void smoothSeedVisibility(SeedVec& seeds, int threads) {
-    const std::vector<Seed>& all = seeds.getSeeds();
+    const SeedList& all = seeds.getSeeds();
     const int n = seeds.size();
     std::vector<double> before(all.size());
     for (std::size_t s = 0; s < all.size(); ++s) before[s] = all[s].getPro(4);

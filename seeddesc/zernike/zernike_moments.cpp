@@ -7,6 +7,7 @@
 #include "binomial.h"
 #include "factorial.h"
 #include "fatal_error.h"
+#include "large_block.h"
 
 struct ZernikeMoments::CoefficientTables {
     explicit CoefficientTables(int maxN);
@@ -20,13 +21,13 @@ struct ZernikeMoments::CoefficientTables {
     std::vector<std::vector<int>> firstList;               // [n][l/2]: list of (n, l, m = 0)
     // Every list of terms, one after the other in (n, l, m) order; list t is
     // gCoeffTable[listStart[t] .. listStart[t + 1]).
-    std::vector<ComplexCoeff> gCoeffTable;
+    LargeVector<ComplexCoeff> gCoeffTable;
     std::vector<std::size_t> listStart;
     // The same terms as the summation reads them: the position of their moment
     // in the moment table and their conjugated value.
-    std::vector<int> termMoment;
-    std::vector<double> termConjRe;
-    std::vector<double> termConjIm;
+    LargeVector<int> termMoment;
+    LargeVector<double> termConjRe;
+    LargeVector<double> termConjIm;
     // Every term is real or imaginary: the terms of each list that reach the
     // real sum and those that reach the imaginary one, in list order.
     // List t's real terms are realTerms[realStart[t] .. realStart[t + 1]).
@@ -34,7 +35,7 @@ struct ZernikeMoments::CoefficientTables {
         int moment;
         double factor;
     };
-    std::vector<Term> realTerms, imagTerms;
+    LargeVector<Term> realTerms, imagTerms;
     std::vector<std::size_t> realStart, imagStart;
 
 private:

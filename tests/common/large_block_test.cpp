@@ -9,7 +9,7 @@ namespace {
 
 // Sizes on both sides of the point where blocks come from the kernel, and
 // around whole huge pages, where rounding mistakes would show.
-const std::size_t kByteCounts[] = {0, 1, (1u << 20) - 8, 1u << 20, (2u << 20) - 8, (2u << 20) + 8, 7301384};
+const std::size_t kByteCounts[] = {0, 1, (256u << 10) - 8, 256u << 10, (2u << 20) - 8, (2u << 20) + 8, 7301384};
 
 TEST(LargeBlock, EveryBlockComesZeroedAndCanBeWrittenToItsLastByte) {
     for (std::size_t bytes : kByteCounts) {

@@ -27,7 +27,7 @@ struct Pocket : ExampleSurface {
     VolumeDX potential;
 
     Pocket() : ExampleSurface(kWithPotential) {
-        std::vector<Seed> all, chosen;
+        SeedList all, chosen;
         seeds.copySeeds(all);
         for (std::size_t i = 0; i < all.size(); i += 60) chosen.push_back(all[i]);
         seeds.setSeeds(chosen);

@@ -87,7 +87,7 @@ TEST(SurfVec, IndexAccessCopiesAndInit) {
     EXPECT_EQ(m.surfaces.size(), 2);
     EXPECT_EQ(m.surfaces.getSurf(-1), nullptr);
     EXPECT_EQ(m.surfaces.getSurf(2), nullptr);
-    std::vector<Surf> out = {Surf(), Surf(), Surf()};
+    SurfList out = {Surf(), Surf(), Surf()};
     m.surfaces.copySurfs(out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].a, 2);
@@ -218,7 +218,7 @@ TEST(SeedVec, FindsSeedsByTheirSurfacePointsGridIndex) {
 TEST(SeedVec, ReplacingTheSeedsRebuildsTheTable) {
     Model m({{1, 2, 3, 1}, {2, 2, 3, 1}, {3, 2, 3, 1}});
     EXPECT_EQ(m.seeds.getSeedIndex(3, 2, 3), 2);
-    std::vector<Seed> chosen;
+    SeedList chosen;
     m.seeds.copySeeds(chosen);
     ASSERT_EQ(chosen.size(), 3u);
     chosen.erase(chosen.begin());

@@ -76,7 +76,7 @@ void addLineOfPoints(Scene& scene, bool secondNeighbour) {
 // neighbourhood (grid distance below 2, itself included) holds more than two
 // entries of the whole visible list brings every visible point of that
 // neighbourhood in; repeated over the whole pocket until nothing changes.
-std::set<int> growDirect(const std::vector<Surf>& surfs, const std::vector<int>& visible, int start) {
+std::set<int> growDirect(const SurfList& surfs, const std::vector<int>& visible, int start) {
     std::set<int> pocket = {start};
     for (bool changed = true; changed;) {
         changed = false;
@@ -326,7 +326,7 @@ TEST(PocketSurf, ADirectionInAnAxisPlaneOfTheViewPointLiesInTheMiddleOfItsCell) 
 }
 
 TEST(PocketSurf, TheGrowthIsTheFixedPointOfItsRuleWhateverTheOrderOfTheVisibleList) {
-    std::vector<Surf> block;
+    SurfList block;
     for (int a = 0; a < 6; ++a) {
         for (int b = 0; b < 6; ++b) {
             for (int c = 0; c < 6; ++c) {
@@ -382,7 +382,7 @@ TEST(RemapSeeds, KeptSeedsFollowTheNewListKeepTheirDataAndFindTheirPoints) {
 
         // The new list: points 4, 2, 1, 5; point 3 and its seed are gone, and
         // point 2 carries a seed position that no longer means anything.
-        std::vector<Surf> pocket;
+        SurfList pocket;
         for (int i : {4, 2, 1, 5}) pocket.push_back(*scene.surfaces.getSurf(i));
         pocket[1].seedIndex = 7;
         scene.surfaces.setSurfs(pocket);

@@ -71,7 +71,7 @@ TEST(SeedDistances, ASeedOffTheSurfaceCanLeaveButNotBeReached) {
     f.addSeed(1, 1, 1);
     f.addSurf(2, 1, 1);
     f.addSeed(3, 1, 1);
-    std::vector<Surf> rest(f.surfaces.getSurfs().begin() + 1, f.surfaces.getSurfs().end());
+    SurfList rest(f.surfaces.getSurfs().begin() + 1, f.surfaces.getSurfs().end());
     f.surfaces.setSurfs(rest);
     expectFatal(f, "ERROR: the pocket surface is segmentated!\n\n");
     EXPECT_EQ(distancesOf(f, 0), (std::vector<float>{2, 0, 2}));

@@ -265,7 +265,7 @@ TEST(VisibilityHistogram, EqualsADirectScanOfTheCubeAroundEverySeed) {
     // all seeds at the time it was taken: every third seed keeps the
     // histogram it had, though the list is replaced and the values change.
     const VisibilitySnapshot snapshot(f.seeds, 0.1f, 4.8f);
-    std::vector<Seed> kept;
+    SeedList kept;
     std::vector<std::vector<float>> before;
     for (int s = 0; s < f.seeds.size(); s += 3) {
         kept.push_back(f.seeds.getSeeds()[static_cast<size_t>(s)]);
