@@ -11,7 +11,11 @@ namespace {
 
 // The same doubles bit for bit: -0 and 0 differ, as the file's text does.
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (std::memcmp(&a[k], &b[k], sizeof(double)) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
