@@ -6,10 +6,30 @@
 namespace {
 
 // A value that 16 bits hold exactly, sign bit included: -0 is left to the
-// doubles so that it reads back as written.
+// floats so that it reads back as written.
 bool isStep(double value) {
     return value >= 0.0 && value <= std::numeric_limits<SurfaceDistances::Step>::max() &&
            std::floor(value) == value && !std::signbit(value);
+}
+
+// A value that a float holds exactly; the range is checked first, as a double
+// beyond it has no float to become.
+bool isFloat(double value) {
+    return std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+           static_cast<double>(static_cast<float>(value)) == value;
+}
+
+// The smallest form that holds `value`.
+SurfaceDistances::Form formOf(double value) {
+    if (isStep(value)) return SurfaceDistances::Form::Steps;
+    return isFloat(value) ? SurfaceDistances::Form::Floats : SurfaceDistances::Form::Doubles;
+}
+
+template <class To, class From>
+void moveValues(std::vector<From>& from, std::vector<To>& to) {
+    to.reserve(from.capacity());
+    for (From value : from) to.push_back(static_cast<To>(value));
+    std::vector<From>().swap(from);
 }
 
 }  // namespace
@@ -24,49 +44,64 @@ SurfaceDistances::SurfaceDistances(const std::vector<double>& values) {
     for (double value : values) push_back(value);
 }
 
+std::size_t SurfaceDistances::size() const {
+    switch (form_) {
+        case Form::Steps: return steps_.size();
+        case Form::Floats: return floats_.size();
+        case Form::Doubles: break;
+    }
+    return doubles_.size();
+}
+
 void SurfaceDistances::reserve(std::size_t count) {
-    if (wide_) {
-        values_.reserve(count);
-    } else {
-        steps_.reserve(count);
+    switch (form_) {
+        case Form::Steps: steps_.reserve(count); return;
+        case Form::Floats: floats_.reserve(count); return;
+        case Form::Doubles: doubles_.reserve(count); return;
     }
 }
 
 void SurfaceDistances::push_back(double value) {
-    if (!wide_ && isStep(value)) {
-        steps_.push_back(static_cast<Step>(value));
-        return;
+    const Form needed = formOf(value);
+    if (needed > form_) widen(needed);
+    switch (form_) {
+        case Form::Steps: steps_.push_back(static_cast<Step>(value)); return;
+        case Form::Floats: floats_.push_back(static_cast<float>(value)); return;
+        case Form::Doubles: doubles_.push_back(value); return;
     }
-    if (!wide_) widen();
-    values_.push_back(value);
 }
 
 void SurfaceDistances::pop_back() {
-    if (wide_) {
-        values_.pop_back();
-    } else {
-        steps_.pop_back();
+    switch (form_) {
+        case Form::Steps: steps_.pop_back(); return;
+        case Form::Floats: floats_.pop_back(); return;
+        case Form::Doubles: doubles_.pop_back(); return;
     }
 }
 
 void SurfaceDistances::clear() {
-    wide_ = false;
+    form_ = Form::Steps;
     steps_.clear();
-    std::vector<double>().swap(values_);
+    std::vector<float>().swap(floats_);
+    std::vector<double>().swap(doubles_);
 }
 
 std::vector<double> SurfaceDistances::toVector() const {
-    if (wide_) return values_;
-    return std::vector<double>(steps_.begin(), steps_.end());
+    switch (form_) {
+        case Form::Steps: return std::vector<double>(steps_.begin(), steps_.end());
+        case Form::Floats: return std::vector<double>(floats_.begin(), floats_.end());
+        case Form::Doubles: break;
+    }
+    return doubles_;
 }
 
-// The steps read so far become doubles, with room for as many values as the
-// steps had.
-void SurfaceDistances::widen() {
-    values_.reserve(steps_.capacity());
-    values_.assign(steps_.begin(), steps_.end());
-    std::vector<Step>().swap(steps_);
-    wide_ = true;
+// The values held so far move to the wider form, with room for as many values
+// as the narrower one had.
+void SurfaceDistances::widen(Form to) {
+    if (form_ == Form::Steps && to == Form::Floats) moveValues(steps_, floats_);
+    if (form_ == Form::Steps && to == Form::Doubles) moveValues(steps_, doubles_);
+    if (form_ == Form::Floats) moveValues(floats_, doubles_);
+    form_ = to;
 }
 
 bool operator==(const SurfaceDistances& a, const SurfaceDistances& b) {

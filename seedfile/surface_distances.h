@@ -9,31 +9,40 @@
 // seeddesc writes them as whole steps, and a whole surface holds the square of
 // its seed count of them, so a list of whole steps from 0 to 65535 is held in
 // 16 bits each, a quarter of the room of doubles. A list with any other value
-// (a fraction, a negative number, -0, more steps) is held as doubles from that
-// value on, so that every legal file gives the values it states: both forms
-// read back as the same doubles.
+// is held, from that value on, as floats while every value is one exactly (a
+// half step, a negative number, -0, more steps), as doubles otherwise, so that
+// every legal file gives the values it states: each form reads back as the
+// same doubles.
 class SurfaceDistances {
 public:
     using Step = std::uint16_t;
+    enum class Form { Steps, Floats, Doubles };
 
     SurfaceDistances() = default;
     SurfaceDistances(std::initializer_list<double> values);
     SurfaceDistances(const std::vector<double>& values);
 
-    std::size_t size() const { return wide_ ? values_.size() : steps_.size(); }
+    std::size_t size() const;
     bool empty() const { return size() == 0; }
-    double operator[](std::size_t k) const { return wide_ ? values_[k] : steps_[k]; }
+    double operator[](std::size_t k) const {
+        switch (form_) {
+            case Form::Steps: return steps_[k];
+            case Form::Floats: return floats_[k];
+            case Form::Doubles: break;
+        }
+        return doubles_[k];
+    }
 
     void reserve(std::size_t count);
     void push_back(double value);
     void pop_back();
     void clear();
 
+    Form form() const { return form_; }
     // True while every value is a whole step held in 16 bits: steps() is then
-    // the list, otherwise values() is.
-    bool holdsSteps() const { return !wide_; }
+    // the list.
+    bool holdsSteps() const { return form_ == Form::Steps; }
     const Step* steps() const { return steps_.data(); }
-    const double* values() const { return values_.data(); }
 
     std::vector<double> toVector() const;
 
@@ -43,9 +52,10 @@ public:
     friend bool operator<(const SurfaceDistances& a, const SurfaceDistances& b);
 
 private:
-    void widen();
+    void widen(Form to);
 
-    bool wide_ = false;
+    Form form_ = Form::Steps;
     std::vector<Step> steps_;
-    std::vector<double> values_;
+    std::vector<float> floats_;
+    std::vector<double> doubles_;
 };

@@ -156,8 +156,8 @@ std::vector<SEED> tiedPocket(std::mt19937& random, int n) {
 }
 
 // The distances of every `every`-th seed moved by `offset` off the whole
-// 16-bit steps, so that those seeds hold them as doubles; `every` = 2 gives a
-// pocket of both forms.
+// 16-bit steps, so that those seeds hold them as floats or doubles; `every` =
+// 2 gives a pocket of two forms.
 std::vector<SEED> offSteps(std::vector<SEED> pocket, double offset, std::size_t every) {
     for (std::size_t i = 0; i < pocket.size(); i += every) {
         std::vector<double> moved = pocket[i].dbtwSeed.toVector();
@@ -220,9 +220,16 @@ TEST(Matching, AgreesWithTheAuctionAsWrittenDownOnRandomPockets) {
         std::vector<SEED> S1 = tied ? tiedPocket(random, n1) : randomPocket(random, n1);
         std::vector<SEED> S2 = tied ? tiedPocket(random, n2) : randomPocket(random, n2);
         // A third of the cases with distances that are not whole 16-bit steps:
-        // fractions in every other seed of S2, or every seed of S1 beyond 16 bits.
+        // half steps (floats) in every other seed of S2, or every seed of S1
+        // beyond 16 bits and without a float that holds it (doubles).
         if (trial % 3 == 1) S2 = offSteps(S2, 0.5, 2);
-        if (trial % 3 == 2) S1 = offSteps(S1, 70000.0, 1);
+        if (trial % 3 == 2) {
+            S1 = offSteps(S1, 70000.1, 1);
+            ASSERT_EQ(S1[0].dbtwSeed.form(), SurfaceDistances::Form::Doubles);
+        }
+        if (trial % 3 == 1) {
+            ASSERT_EQ(S2[0].dbtwSeed.form(), SurfaceDistances::Form::Floats);
+        }
         const int choice = pick(random);
         const double* w = weights[choice % 9];
         const double T = thresholds[choice / 9];
@@ -266,7 +273,7 @@ TEST(Matching, AgreesWithTheAuctionAsWrittenDownOnRealPocketsThatReachTheBidCap)
 TEST(Matching, RealPocketsWithHalvedDistancesPairAsWithWholeSteps) {
     // Halving every surface distance halves every rpd exactly (a power of two),
     // so with twice w3 and no histogram weight every score is the same number.
-    // The halved lists hold fractions and are held as doubles, most of them:
+    // The halved lists hold half steps and are held as floats, most of them:
     // seeds whose distances are all even keep whole steps.
     const ScratchDir scratch;
     const std::vector<SEED> dmso = readPocket(scratch, "fkbp_dmso_whole_si10.seed"),
