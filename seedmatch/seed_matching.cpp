@@ -265,7 +265,9 @@ public:
     Offer best(std::size_t bidder, const std::vector<std::size_t>& owned, const std::vector<double>& ownerDistance,
                bool bidderSteps, const std::vector<double>& price) {
         if (bounded_) {
-            if (steps_ && bidderSteps) {
+            // Summing over every seed pays once at least half of B is owned;
+            // before, the owned seeds alone are visited.
+            if (steps_ && bidderSteps && 2 * owned.size() >= B_.size()) {
                 ownerAt_.assign(B_.size(), 0);
                 ownedMask_.assign(B_.size(), 0);
                 for (std::size_t i = 0; i < owned.size(); ++i) {
