@@ -1,9 +1,9 @@
 #include "apbs2dx.h"
 
 #include "fatal_error.h"
+#include "large_block.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -69,7 +69,7 @@ void Apbs2DX::calSurf(int margin) {
 
     // One byte per point: bit 0 marks a surface point, bit 1 a seed.
     constexpr unsigned char kSurface = 1, kSeed = 2;
-    std::vector<unsigned char> marks(static_cast<size_t>(n), 0);
+    LargeVector<unsigned char> marks(static_cast<size_t>(n), 0);
     int seedCount = 0;  // S
     int markCount = 0;  // M: every marking, so never below the distinct surface points
     const int neighbour[6] = {1, -1, nz, -nz, ny * nz, -ny * nz};

@@ -52,6 +52,17 @@ float distanceTo(const WorldPoint& p, const WorldPoint& q, float diff[3]) {
     return std::sqrt(diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2]);
 }
 
+// std::lround, without the library call where |x| < 2^31: the rest after
+// truncation is exact there, so the comparison with one half decides alike.
+long long roundHalfAway(double x) {
+    if (!(std::fabs(x) < 2147483648.0)) return std::lround(x);
+    const auto truncated = static_cast<long long>(x);
+    const double rest = x - static_cast<double>(truncated);
+    if (rest >= 0.5) return truncated + 1;
+    if (rest <= -0.5) return truncated - 1;
+    return truncated;
+}
+
 // Cell of the direction diff/d, or -1 when it has none: a point on its view
 // point (d = 0) gives no direction.
 long long directionKey(const float diff[3], float d) {
@@ -61,7 +72,7 @@ long long directionKey(const float diff[3], float d) {
         // Float difference over the float distance, divided in double.
         const double u = static_cast<double>(diff[axis]) / static_cast<double>(d);
         if (!std::isfinite(u)) return -1;
-        slice[axis] = static_cast<long long>(std::lround(u * 30.0)) + 30;
+        slice[axis] = roundHalfAway(u * 30.0) + 30;
     }
     const long long key = (slice[0] * kCellsPerAxis + slice[1]) * kCellsPerAxis + slice[2];
     return key >= 0 && key < kCells ? key : -1;
@@ -118,12 +129,20 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
     }
     const double* solvent = filled.getGrid();
     const long long ny = surfaces.gs[1], nz = surfaces.gs[2];
+    // A grid point's coordinate along an axis depends on its index there alone.
+    std::array<std::vector<float>, 3> position;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int i = lo[axis]; i < hi[axis]; ++i) {
+            position[axis].push_back(gridAxisPosition(i, surfaces.gs[axis], surfaces.del[axis], surfaces.cen[axis]));
+        }
+    }
     for (int a = lo[0]; a < hi[0]; ++a) {
         for (int b = lo[1]; b < hi[1]; ++b) {
             for (int c = lo[2]; c < hi[2]; ++c) {
                 if (solvent[(a * ny + b) * nz + c] == 0.0) continue;
-                WorldPoint p;
-                surfaces.TRANSFORMTO(a, b, c, p[0], p[1], p[2]);
+                const WorldPoint p = {position[0][static_cast<std::size_t>(a - lo[0])],
+                                      position[1][static_cast<std::size_t>(b - lo[1])],
+                                      position[2][static_cast<std::size_t>(c - lo[2])]};
                 if (!(distanceTo(p, centre, diff) <= cutoff)) continue;
                 for (std::size_t v = 0; v < views.size(); ++v) {
                     const float d = distanceTo(p, views[v], diff);
@@ -189,7 +208,13 @@ void widenPocket(const SurfList& surfs, const std::vector<int>& candidates, std:
     grown.reserve(pocket.size());
     for (int i : pocket) grown.push_back(tripleOf(surfs[static_cast<std::size_t>(i)]));
     std::sort(grown.begin(), grown.end());
+    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    // A candidate met again adds nothing the pocket list keeps: it touches
+    // the same grown points as the first time.
+    std::vector<bool> met(surfs.size(), false);
     for (int candidate : candidates) {
+        if (met[static_cast<std::size_t>(candidate)]) continue;
+        met[static_cast<std::size_t>(candidate)] = true;
         const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(candidate)]);
         bool touches = false;
         for (int da = -1; da <= 1 && !touches; ++da) {
@@ -266,10 +291,15 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
     // depend on which neighbour reached it first, that is on the order of the
     // visible list, which follows the grid's axes.
     std::vector<bool> moved(visible.size(), false);
+    // A point met again has the same block, whose entries have all moved
+    // already or stay where they are again.
+    std::vector<bool> grown(surfs.size(), false);
     std::vector<int> pocket = starts;
     std::vector<int> near;
     for (std::size_t k = 0; k < pocket.size(); ++k) {
-        const GridTriple t = tripleOf(surfs.at(static_cast<std::size_t>(pocket[k])));
+        if (grown.at(static_cast<std::size_t>(pocket[k]))) continue;
+        grown[static_cast<std::size_t>(pocket[k])] = true;
+        const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(pocket[k])]);
         near.clear();
         for (int da = -1; da <= 1; ++da) {
             for (int db = -1; db <= 1; ++db) {

@@ -2,9 +2,13 @@
 
 #include "fatal_error.h"
 #include "labelled_seed_file.h"
+#include "parallel_loop.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,7 +32,7 @@ std::vector<int> idsOf(const CountedInts& ids) {
     return std::vector<int>(ids->begin() + 1, ids->end());
 }
 
-void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molecule) {
+void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molecule, int threads) {
     if (!out) return;
     LabelledHeaderOf<double> header;
     header.seedCount = seeds.size();
@@ -38,9 +42,21 @@ void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molec
         header.centre[k] = seeds.cen[k];
     }
     writeLabelledHeader(out, header);
-    for (int i = 0; i < seeds.size(); ++i) {
-        const Seed& seed = seeds.getSeeds()[static_cast<std::size_t>(i)];
-        writeLabelledSeed(out, i, molecule ? labelledSeedOf(seed, *molecule) : labelledSeedOf(seed));
+    // The blocks of a batch of seeds are formatted side by side, each in a
+    // stream of its own with the file's settings, and written in seed order.
+    constexpr int kBatch = 64;
+    std::vector<std::ostringstream> blocks(kBatch);
+    for (int first = 0; first < seeds.size(); first += kBatch) {
+        const int count = std::min(kBatch, seeds.size() - first);
+        runParallelLoop(count, threads, [&](int k, int) {
+            const int i = first + k;
+            const Seed& seed = seeds.getSeeds()[static_cast<std::size_t>(i)];
+            std::ostringstream& block = blocks[static_cast<std::size_t>(k)];
+            block.str(std::string());
+            block.copyfmt(out);
+            writeLabelledSeed(block, i, molecule ? labelledSeedOf(seed, *molecule) : labelledSeedOf(seed));
+        });
+        for (int k = 0; k < count; ++k) out << blocks[static_cast<std::size_t>(k)].str();
     }
     // Lines end without a flush each; one flush at the end gives the same file.
     out.flush();
@@ -48,10 +64,10 @@ void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molec
 
 }  // namespace
 
-void printSeeds(std::ostream& out, const SeedVec& seeds) { writeSeeds(out, seeds, nullptr); }
+void printSeeds(std::ostream& out, const SeedVec& seeds, int threads) { writeSeeds(out, seeds, nullptr, threads); }
 
-void printSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB& molecule) {
-    writeSeeds(out, seeds, &molecule);
+void printSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB& molecule, int threads) {
+    writeSeeds(out, seeds, &molecule, threads);
 }
 
 LabelledSeedValues labelledSeedOf(const Seed& seed) {

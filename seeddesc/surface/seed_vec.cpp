@@ -92,10 +92,6 @@ int SeedVec::IN_RANGE(int a1, int b1, int c1, int a2, int b2, int c2, float r) {
     return r > d ? 1 : 0;
 }
 
-int SeedVec::CHECK_RANGE(int a, int b, int c, int nx, int ny, int nz) {
-    return (a >= 0 && a < nx && b >= 0 && b < ny && c >= 0 && c < nz) ? 1 : 0;
-}
-
 VolumeDX SeedVec::getSeedsDX() const {
     VolumeDX grid = makeEmptyGrid();
     double* values = grid.getGrid();

@@ -52,7 +52,9 @@ public:
     // 1 when grid points 1 and 2 are closer than r grid steps (float distance).
     static int IN_RANGE(int a1, int b1, int c1, int a2, int b2, int c2, float r);
     // 1 when 0 <= a < nx, 0 <= b < ny and 0 <= c < nz.
-    static int CHECK_RANGE(int a, int b, int c, int nx, int ny, int nz);
+    static int CHECK_RANGE(int a, int b, int c, int nx, int ny, int nz) {
+        return (a >= 0 && a < nx && b >= 0 && b < ny && c >= 0 && c < nz) ? 1 : 0;
+    }
 
     // 1.0 at the grid index of every seed's surface point, 0 elsewhere.
     VolumeDX getSeedsDX() const;

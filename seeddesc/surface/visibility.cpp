@@ -161,6 +161,10 @@ public:
 
     // The member at (a, b, c), which the caller has checked to lie on the grid.
     int at(int a, int b, int c) const { return at_[static_cast<std::size_t>(keyOf(a, b, c))]; }
+    // The member at grid point (a, b, c) moved by `step` in storage order,
+    // for a move the caller has checked to stay on the grid.
+    int at(int a, int b, int c, long long step) const { return at_[static_cast<std::size_t>(keyOf(a, b, c) + step)]; }
+    long long step(int da, int db, int dc) const { return (ny_ * da + db) * nz_ + dc; }
 
 private:
     long long keyOf(int a, int b, int c) const { return (static_cast<long long>(ny_) * a + b) * nz_ + c; }
@@ -210,17 +214,33 @@ void smoothSeedVisibility(SeedVec& seeds, int threads) {
     std::vector<double> smoothed(all.size());
     std::vector<char> found(all.size(), 0);
     std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
+    std::vector<long long> steps;
+    for (int i = -2; i <= 2; ++i) {
+        for (int j = -2; j <= 2; ++j) {
+            for (int k = -2; k <= 2; ++k) steps.push_back(lookup.step(i, j, k));
+        }
+    }
     runParallelLoop(n, threads, [&](int s, int worker) {
         std::vector<double>& near = scratch[static_cast<std::size_t>(worker)];
         int a, b, c;
         all[static_cast<std::size_t>(s)].getABC(a, b, c);
         near.clear();
-        for (int i = -2; i <= 2; ++i) {
-            for (int j = -2; j <= 2; ++j) {
-                for (int k = -2; k <= 2; ++k) {
-                    if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
-                    const int t = lookup.at(a + i, b + j, c + k);
-                    if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
+        // The values go into a sorted sum, so the order they are met in is free.
+        const bool inside = a >= 2 && b >= 2 && c >= 2 && a + 2 < seeds.gs[0] && b + 2 < seeds.gs[1] &&
+                            c + 2 < seeds.gs[2];
+        if (inside) {
+            for (long long step : steps) {
+                const int t = lookup.at(a, b, c, step);
+                if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
+            }
+        } else {
+            for (int i = -2; i <= 2; ++i) {
+                for (int j = -2; j <= 2; ++j) {
+                    for (int k = -2; k <= 2; ++k) {
+                        if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+                        const int t = lookup.at(a + i, b + j, c + k);
+                        if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
+                    }
                 }
             }
         }
