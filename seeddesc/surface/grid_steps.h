@@ -12,3 +12,14 @@ inline int roundedSteps(double x) {
     if (v > kBound) return static_cast<int>(kBound);
     return static_cast<int>(v);
 }
+
+// std::lround, without the library call where |x| < 2^31: the rest after
+// truncation is exact there, so the comparison with one half decides alike.
+inline long long roundHalfAway(double x) {
+    if (!(std::fabs(x) < 2147483648.0)) return std::lround(x);
+    const auto truncated = static_cast<long long>(x);
+    const double rest = x - static_cast<double>(truncated);
+    if (rest >= 0.5) return truncated + 1;
+    if (rest <= -0.5) return truncated - 1;
+    return truncated;
+}

@@ -2,6 +2,7 @@
 
 #include "atom_line_fields.h"
 #include "fatal_error.h"
+#include "grid_steps.h"
 #include "large_block.h"
 
 #include <algorithm>
@@ -50,17 +51,6 @@ GridTriple shifted(const GridTriple& t, int da, int db, int dc) { return {t[0] +
 float distanceTo(const WorldPoint& p, const WorldPoint& q, float diff[3]) {
     for (int axis = 0; axis < 3; ++axis) diff[axis] = p[axis] - q[axis];
     return std::sqrt(diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2]);
-}
-
-// std::lround, without the library call where |x| < 2^31: the rest after
-// truncation is exact there, so the comparison with one half decides alike.
-long long roundHalfAway(double x) {
-    if (!(std::fabs(x) < 2147483648.0)) return std::lround(x);
-    const auto truncated = static_cast<long long>(x);
-    const double rest = x - static_cast<double>(truncated);
-    if (rest >= 0.5) return truncated + 1;
-    if (rest <= -0.5) return truncated - 1;
-    return truncated;
 }
 
 // Cell of the direction diff/d, or -1 when it has none: a point on its view
