@@ -409,9 +409,29 @@ struct CompactCube {
     int side;
 };
 
+CompactCube cubeAbout(const ValueBox& box) {
+    const int* lo = box.lo;
+    const int* hi = box.hi;
+    int extent = 0;
+    for (int a = 0; a < 3; ++a) extent = std::max(extent, hi[a] - lo[a]);
+    const int r = static_cast<int>(extent / 2.0 * 1.4);
+    const long long side = 2LL * r + 1;
+    if (static_cast<double>(side) * static_cast<double>(side) * static_cast<double>(side) > INT_MAX) {
+        throw FatalError("Cannot compact the grid: a cube of " + std::to_string(side) +
+                             " points per side exceeds the grid size limit\n",
+                         -1);
+    }
+    CompactCube cube;
+    for (int a = 0; a < 3; ++a) cube.centre[a] = static_cast<int>((lo[a] + hi[a]) / 2.0);
+    cube.radius = r;
+    cube.side = static_cast<int>(side);
+    return cube;
+}
+
 CompactCube compactCube(const VolumeDX& grid) {
-    int lo[3] = {999999, 999999, 999999};
-    int hi[3] = {0, 0, 0};
+    ValueBox box;
+    int* lo = box.lo;
+    int* hi = box.hi;
     const double* values = grid.getGrid();
     const int nx = grid.gs[0], ny = grid.gs[1], nz = grid.gs[2];
     for (int i = 0; values && i < nx; ++i) {
@@ -437,20 +457,7 @@ CompactCube compactCube(const VolumeDX& grid) {
             hi[2] = std::max(hi[2], last);
         }
     }
-    int extent = 0;
-    for (int a = 0; a < 3; ++a) extent = std::max(extent, hi[a] - lo[a]);
-    const int r = static_cast<int>(extent / 2.0 * 1.4);
-    const long long side = 2LL * r + 1;
-    if (static_cast<double>(side) * static_cast<double>(side) * static_cast<double>(side) > INT_MAX) {
-        throw FatalError("Cannot compact the grid: a cube of " + std::to_string(side) +
-                             " points per side exceeds the grid size limit\n",
-                         -1);
-    }
-    CompactCube cube;
-    for (int a = 0; a < 3; ++a) cube.centre[a] = static_cast<int>((lo[a] + hi[a]) / 2.0);
-    cube.radius = r;
-    cube.side = static_cast<int>(side);
-    return cube;
+    return cubeAbout(box);
 }
 
 }  // namespace
@@ -482,6 +489,12 @@ void VolumeDX::makeCompact() {
 
 void VolumeDX::printCompact() const {
     const CompactCube box = compactCube(*this);
+    VolumeDX frame = *this;
+    frame.announceCompact(box.centre, box.side);
+}
+
+void VolumeDX::printCompact(const ValueBox& values) const {
+    const CompactCube box = cubeAbout(values);
     VolumeDX frame = *this;
     frame.announceCompact(box.centre, box.side);
 }

@@ -3,6 +3,21 @@
 #include <memory>
 #include <string>
 
+// The smallest box of grid indices that holds every value other than 0.0
+// (NaN included); lo 999999 and hi 0 on every axis when there is none.
+struct ValueBox {
+    int lo[3] = {999999, 999999, 999999};
+    int hi[3] = {0, 0, 0};
+
+    void add(int i, int j, int k) {
+        const int p[3] = {i, j, k};
+        for (int a = 0; a < 3; ++a) {
+            if (p[a] < lo[a]) lo[a] = p[a];
+            if (p[a] > hi[a]) hi[a] = p[a];
+        }
+    }
+};
+
 // Regular grid of double values: nx * ny * nz points, point (i, j, k) stored at
 // element (i * ny + j) * nz + k (z fastest), the order of an OpenDX data block.
 // Copies share one value array; it is released after its last user lets go.
@@ -21,6 +36,9 @@ public:
     void makeCompact();
     // Prints what makeCompact prints, and changes nothing.
     void printCompact() const;
+    // The same for a grid whose values other than 0.0 span `values`, known
+    // without a scan of the grid.
+    void printCompact(const ValueBox& values) const;
 
     void getGs(int& nx, int& ny, int& nz) const;
     void setGs(int nx, int ny, int nz);

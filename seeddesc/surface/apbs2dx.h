@@ -11,8 +11,9 @@
 // one seed per solvent-side surface point, the solvent mask for pocket
 // extraction and visibility, and the sign of the potential on the surface.
 //
-// Order of use: setSeedVec, setSurfVec, readaccLig, calSurf, then (with a
-// potential map) readpotLig and calSurfPot, then calSurfFilled.
+// Order of use: setSeedVec, setSurfVec, readaccLig, calSurf, calSurfFilled;
+// with a potential map also readpotLig (at any time) and calSurfPot (after
+// calSurf).
 class Apbs2DX {
 public:
     VolumeDX accDX;     // accessibility map as read, then its interior mask

@@ -1,6 +1,7 @@
 #include "surf_vec.h"
 
 #include <cstddef>
+#include <unordered_set>
 #include <utility>
 
 SurfVec::SurfVec() : surfs_(std::make_shared<SurfList>()) {}
@@ -88,4 +89,21 @@ void SurfVec::putSurfsDX(int slot, VolumeDX& grid) const {
         if (key < 0 || key >= n) continue;
         values[key] = occupancy ? 1.0 : s.getPro(slot);
     }
+}
+
+ValueBox SurfVec::valueBox(int slot) const {
+    ValueBox box;
+    const long long n = gridSize();
+    const long long plane = static_cast<long long>(gs[1]) * gs[2];
+    const bool occupancy = slot < 1 || slot >= Surf::kSlots;
+    // A cell holds the value of the last point written to it.
+    std::unordered_set<long long> written;
+    for (auto s = surfs_->rbegin(); s != surfs_->rend(); ++s) {
+        const long long key = gridKey(s->a, s->b, s->c);
+        if (key < 0 || key >= n || !written.insert(key).second) continue;
+        const double value = occupancy ? 1.0 : s->getPro(slot);
+        if (value == 0.0) continue;
+        box.add(static_cast<int>(key / plane), static_cast<int>(key / gs[2] % gs[1]), static_cast<int>(key % gs[2]));
+    }
+    return box;
 }

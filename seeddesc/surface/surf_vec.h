@@ -61,6 +61,9 @@ public:
     // those cells only: a grid of one slot then becomes the grid of another
     // without being made again.
     void putSurfsDX(int slot, VolumeDX& grid) const;
+    // The box of the values other than 0.0 in the grid of slot's values (as
+    // getSurfsDX makes it), found from the points alone.
+    ValueBox valueBox(int slot) const;
 
 private:
     friend class Seed;

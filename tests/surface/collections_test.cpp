@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -277,4 +278,51 @@ TEST(Collections, GridsCarryOccupancyPropertiesAndSeeds) {
     EXPECT_EQ(valuesAt(reused), valuesAt(m.surfaces.getSurfsDX(0)));
     m.surfaces.putSurfsDX(3, reused);
     EXPECT_EQ(valuesAt(reused), (std::vector<double>{-1, 0, 0.25, -0.75}));
+}
+
+TEST(SurfVec, TheValueBoxFromThePointsPrintsTheCompactCubeOfTheScannedGrid) {
+    // Random points, some sharing a cell (the later one holds it) and some
+    // with a zero, a negative zero or a NaN value, for every slot.
+    std::vector<std::vector<int>> points;
+    unsigned state = 12345;
+    const auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+    };
+    for (int i = 0; i < 60; ++i) points.push_back({next(10), next(20), next(30), 0});
+    points.push_back(points[5]);
+    Model m(points);
+    const double values[] = {0.0, -0.0, 0.25, -1.0, std::nan("")};
+    for (int i = 0; i < m.surfaces.size(); ++i) {
+        for (int slot = 1; slot < Surf::kSlots; ++slot) m.surfaces.getSurf(i)->setPro(values[next(5)], slot);
+    }
+    for (int slot = 0; slot < Surf::kSlots; ++slot) {
+        const VolumeDX grid = m.surfaces.getSurfsDX(slot);
+        std::string scanned, fromPoints;
+        {
+            CoutCapture out;
+            grid.printCompact();
+            scanned = out.text();
+        }
+        {
+            CoutCapture out;
+            grid.printCompact(m.surfaces.valueBox(slot));
+            fromPoints = out.text();
+        }
+        EXPECT_EQ(fromPoints, scanned) << "slot " << slot;
+    }
+    // No value other than zero at all: both say so alike.
+    Model empty({});
+    std::string scanned, fromPoints;
+    {
+        CoutCapture out;
+        empty.surfaces.getSurfsDX(3).printCompact();
+        scanned = out.text();
+    }
+    {
+        CoutCapture out;
+        empty.surfaces.getSurfsDX(3).printCompact(empty.surfaces.valueBox(3));
+        fromPoints = out.text();
+    }
+    EXPECT_EQ(fromPoints, scanned);
 }
