@@ -2,6 +2,7 @@
 
 #include "seed_vec.h"
 #include "surf_vec.h"
+#include "surface_adjacency.h"
 
 // Gives every seed its distances to all seeds along the surface: the number of
 // steps of a shortest walk between 26-neighbouring grid points that stays on
@@ -15,3 +16,5 @@
 // The walks run on `threads` threads; the failure reported is that of the
 // lowest seed, as on one thread.
 void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads = 1);
+// The same along the surface's links, looked up before.
+void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjacency& adjacency, int threads = 1);

@@ -5,37 +5,31 @@
 #include <algorithm>
 #include <iostream>
 
-std::vector<int> surfacePieces(const SurfVec& surfaces) {
-    const SurfList& points = surfaces.getSurfs();
-    std::vector<int> piece(points.size(), -1);
+std::vector<int> surfacePieces(const SurfaceAdjacency& adjacency) {
+    const int n = adjacency.points();
+    std::vector<int> piece(static_cast<std::size_t>(n), -1);
     std::vector<int> stack;
     int pieces = 0;
-    for (std::size_t first = 0; first < points.size(); ++first) {
-        if (piece[first] >= 0) continue;
-        piece[first] = pieces;
-        stack.assign(1, static_cast<int>(first));
+    for (int first = 0; first < n; ++first) {
+        if (piece[static_cast<std::size_t>(first)] >= 0) continue;
+        piece[static_cast<std::size_t>(first)] = pieces;
+        stack.assign(1, first);
         while (!stack.empty()) {
-            const Surf& p = points[static_cast<std::size_t>(stack.back())];
+            const auto p = static_cast<std::size_t>(stack.back());
             stack.pop_back();
-            for (int da = -1; da <= 1; ++da) {
-                for (int db = -1; db <= 1; ++db) {
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        const int a = p.a + da, b = p.b + db, c = p.c + dc;
-                        if (!SeedVec::CHECK_RANGE(a, b, c, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) {
-                            continue;
-                        }
-                        const int q = surfaces.getSurfIndex(a, b, c);
-                        if (q < 0 || piece[static_cast<std::size_t>(q)] >= 0) continue;
-                        piece[static_cast<std::size_t>(q)] = pieces;
-                        stack.push_back(q);
-                    }
-                }
+            for (int e = adjacency.first[p]; e < adjacency.first[p + 1]; ++e) {
+                const int q = adjacency.neighbours[static_cast<std::size_t>(e)];
+                if (piece[static_cast<std::size_t>(q)] >= 0) continue;
+                piece[static_cast<std::size_t>(q)] = pieces;
+                stack.push_back(q);
             }
         }
         ++pieces;
     }
     return piece;
 }
+
+std::vector<int> surfacePieces(const SurfVec& surfaces) { return surfacePieces(surfaceAdjacency(surfaces)); }
 
 namespace {
 
@@ -87,7 +81,11 @@ void warnOfDroppedPieces(const SurfVec& surfaces, const std::vector<int>& piece,
 }  // namespace
 
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
-    const std::vector<int> piece = surfacePieces(surfaces);
+    return keepSeedsOnMainPiece(seeds, surfaces, surfaceAdjacency(surfaces));
+}
+
+int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjacency& adjacency) {
+    const std::vector<int> piece = surfacePieces(adjacency);
     // Piece of each seed's surface point; -1 for a seed off the surface.
     std::vector<int> seedPiece(static_cast<std::size_t>(seeds.size()), -1);
     std::vector<int> seedsOnPiece(piece.size(), 0);

@@ -2,6 +2,7 @@
 
 #include "seed_vec.h"
 #include "surf_vec.h"
+#include "surface_adjacency.h"
 
 #include <vector>
 
@@ -13,6 +14,7 @@
 // Piece number of every surface point, in list order; pieces are numbered
 // from 0 in the order of their first point.
 std::vector<int> surfacePieces(const SurfVec& surfaces);
+std::vector<int> surfacePieces(const SurfaceAdjacency& adjacency);
 
 // Keeps the seeds on the piece that carries the most seeds (on a tie, the
 // piece of the earliest seed), so that every kept seed can reach every other
@@ -22,3 +24,5 @@ std::vector<int> surfacePieces(const SurfVec& surfaces);
 // box (lowest..highest grid index on each axis), and the collection is
 // renumbered as after a selection. Returns the number of seeds dropped.
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces);
+// The same along the surface's links, looked up before.
+int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjacency& adjacency);
