@@ -9,10 +9,10 @@
 
 // The molecule whose surface is described: read from the MOL2 file and typed,
 // then given PQR charges and radii and XLOGP3 contributions when those files
-// are named. Read before any other work, so that it refuses the run (status
-// 1, naming the option and the file) when a named atom file (-mol2, -q,
-// -xlp, -l) cannot be opened or holds no atoms, and when the XLOGP3 output
-// lists none of the molecule's atoms.
+// are named. Its refusal comes before any other (the maps are read beside it
+// on two threads or more): status 1, naming the option and the file, when a
+// named atom file (-mol2, -q, -xlp, -l) cannot be opened or holds no atoms,
+// and when the XLOGP3 output lists none of the molecule's atoms.
 ProcessPDB readMolecule(const RunConfig& config);
 
 // Spreads the atoms' hydrogen-bond roles (always), hydrophobicity (with an

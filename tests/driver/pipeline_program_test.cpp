@@ -544,7 +544,7 @@ TEST(SeeddescWallRun, PqrNamesTheCloseAtomsAndResiduesByItsChainAndResidueNumber
     EXPECT_NE(text.find("\nB 1002 LYS\n"), std::string::npos);
 }
 
-TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAnyWork) {
+TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedFirstOnAnyThreadCount) {
     ScratchDir dir;
     const std::string missing = dir.file("missing.file");
     const std::string noAtoms = dir.write("no_atoms.txt", "REMARK no atoms here\nEND\n");
@@ -576,6 +576,11 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedBeforeAny
         EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n");
         EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp", "cut.pdb"}), std::set<std::string>{}) << c.message;
     }
+    // On two threads the maps are read beside the molecule; a missing
+    // potential map must not be what is reported.
+    const ProgramRun r = runSeeddesc(dir, runArgs({"-mol2", missing, "-d", missing, "-j", "2"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n-mol2 " + missing + cannotOpen + "\n");
 }
 
 TEST(SeeddescWallRun, ASelectionThatKeepsNoSeedEndsWithStatusOneAndNoSeedFile) {
