@@ -8,6 +8,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 int resolveThreadCount(int requested) {
     if (requested > 0) return requested;
     const unsigned cores = std::thread::hardware_concurrency();
@@ -15,6 +20,51 @@ int resolveThreadCount(int requested) {
 }
 
 int loopWorkers(int count, int threads) { return std::max(1, std::min(threads, count)); }
+
+namespace {
+
+// Linux queues a new thread on its creator's processor. The creator goes on
+// with its own share of the loop, so the new thread waited there, often for
+// milliseconds, until the scheduler moved it: on two cores, longer than many
+// a loop takes. A new thread is therefore started on the other processors
+// the process may use and, once it runs, given back all of them.
+class StartAway {
+public:
+    StartAway() {
+#ifdef __linux__
+        usable_ = sched_getaffinity(0, sizeof allowed_, &allowed_) == 0;
+        const int here = sched_getcpu();
+        others_ = allowed_;
+        if (usable_ && here >= 0) CPU_CLR(here, &others_);
+        usable_ = usable_ && here >= 0 && CPU_COUNT(&others_) > 0;
+#endif
+    }
+
+    // Called by the creator for a thread just made.
+    void place(std::thread& thread) const {
+#ifdef __linux__
+        if (usable_) pthread_setaffinity_np(thread.native_handle(), sizeof others_, &others_);
+#else
+        static_cast<void>(thread);
+#endif
+    }
+
+    // Called by the new thread first.
+    void release() const {
+#ifdef __linux__
+        if (usable_) pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+#endif
+    }
+
+private:
+#ifdef __linux__
+    cpu_set_t allowed_;
+    cpu_set_t others_;
+    bool usable_ = false;
+#endif
+};
+
+}  // namespace
 
 void runParallelLoop(int count, int threads, const std::function<void(int index, int worker)>& work) {
     const int workers = loopWorkers(count, threads);
@@ -50,14 +100,24 @@ void runParallelLoop(int count, int threads, const std::function<void(int index,
         }
     };
 
+    const StartAway away;
+    std::atomic<int> placed{0};  // the workers the creator has placed
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers - 1));
     for (int worker = 1; worker < workers; ++worker) {
         try {
-            pool.emplace_back(run, worker);
+            pool.emplace_back([&run, &away, &placed, worker] {
+                // Given back every processor only once placed: a release
+                // before the placement would be undone by it.
+                while (placed.load() < worker) std::this_thread::yield();
+                away.release();
+                run(worker);
+            });
         } catch (const std::system_error&) {
             break;  // the system gives no more threads: go on with those we have
         }
+        away.place(pool.back());
+        placed.store(worker);
     }
     run(0);
     for (std::thread& thread : pool) thread.join();

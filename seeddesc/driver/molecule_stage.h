@@ -19,5 +19,5 @@ ProcessPDB readMolecule(const RunConfig& config);
 // XLOGP3 file) and aromaticity (with -ar) onto the surface points and gives
 // the seeds their close atoms and residues. The grid parameters are the seed
 // collection's. The surface points are shared out over `threads` threads.
-void mapAtomProperties(const RunConfig& config, const std::vector<ATOMStruct>& atoms,
-                       SurfVec& surfaces, SeedVec& seeds, int threads);
+void mapAtomProperties(const RunConfig& config, std::vector<ATOMStruct> atoms, SurfVec& surfaces, SeedVec& seeds,
+                       int threads);

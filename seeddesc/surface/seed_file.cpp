@@ -44,7 +44,7 @@ void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molec
     writeLabelledHeader(out, header);
     // The blocks of a batch of seeds are formatted side by side, each in a
     // stream of its own with the file's settings, and written in seed order.
-    constexpr int kBatch = 64;
+    constexpr int kBatch = 256;
     std::vector<std::ostringstream> blocks(kBatch);
     for (int first = 0; first < seeds.size(); first += kBatch) {
         const int count = std::min(kBatch, seeds.size() - first);
