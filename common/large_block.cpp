@@ -23,8 +23,8 @@ void* allocateLargeBlock(std::size_t bytes) {
     // The kernel backs only whole aligned huge pages with huge pages: map one
     // huge page more than needed and give back what lies outside the aligned
     // part.
-    const std::size_t length = roundUp(bytes, kHugePage);
     if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
+    const std::size_t length = roundUp(bytes, kHugePage);
     const std::size_t mapped = length + kHugePage;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();

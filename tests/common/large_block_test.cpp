@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,6 +27,12 @@ TEST(LargeBlock, EveryBlockComesZeroedAndCanBeWrittenToItsLastByte) {
             }
             releaseLargeBlock(block, bytes);
         }
+    }
+}
+
+TEST(LargeBlock, ASizeNoMappingCanHoldIsRefused) {
+    for (std::size_t bytes : {SIZE_MAX, SIZE_MAX / 2 + 1, SIZE_MAX - (std::size_t{1} << 20)}) {
+        EXPECT_THROW(allocateLargeBlock(bytes), std::bad_alloc) << bytes;
     }
 }
 
