@@ -109,9 +109,6 @@ bool sameGrid(const GridFrame& one, const GridFrame& other) {
 }  // namespace
 
 void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads) {
-    if (!sameGrid(seeds, surfaces)) {
-        throw FatalError("Surface grid parameters are matched with Seed grid parameters! \n", 1);
-    }
     mapDistBtwSeeds(seeds, surfaces, surfaceAdjacency(surfaces, threads), threads);
 }
 
@@ -119,7 +116,7 @@ void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjac
     if (!sameGrid(seeds, surfaces)) {
         throw FatalError("Surface grid parameters are matched with Seed grid parameters! \n", 1);
     }
-    // Every grid-table lookup happens here; the walks read only the graph.
+    // The seed-table lookups happen here; the walks read only the graph.
     const SurfaceGraph graph = buildSurfaceGraph(surfaces, seeds, adjacency);
     const int n = seeds.size();
     std::vector<WalkScratch> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
