@@ -1,5 +1,6 @@
 #include "zernike_moments.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -19,24 +20,22 @@ struct ZernikeMoments::CoefficientTables {
     std::vector<std::vector<double>> cTable;               // [l][m]
     std::vector<std::vector<std::vector<double>>> qTable;  // [n][l/2][nu]
     std::vector<std::vector<int>> firstList;               // [n][l/2]: list of (n, l, m = 0)
-    // Every list of terms, one after the other in (n, l, m) order; list t is
-    // gCoeffTable[listStart[t] .. listStart[t + 1]).
-    LargeVector<ComplexCoeff> gCoeffTable;
-    std::vector<std::size_t> listStart;
-    // The same terms as the summation reads them: the position of their moment
-    // in the moment table and their conjugated value.
-    LargeVector<int> termMoment;
-    LargeVector<double> termConjRe;
-    LargeVector<double> termConjIm;
-    // Every term is real or imaginary: the terms of each list that reach the
-    // real sum and those that reach the imaginary one, in list order.
-    // List t's real terms are realTerms[realStart[t] .. realStart[t + 1]).
+    // Every term is real or imaginary. A term is kept as the summation reads
+    // it: the position of its moment in the moment table and the non-zero
+    // part of its conjugated value. One table of 16-byte terms is all the
+    // memory the tables take beyond a few small arrays: a fresh page costs
+    // more to fault in than the terms cost to compute.
     struct Term {
         int moment;
+        bool imaginary;
         double factor;
     };
-    LargeVector<Term> realTerms, imagTerms;
-    std::vector<std::size_t> realStart, imagStart;
+    // Every list of terms, one after the other in (n, l, m) order; list t is
+    // terms[listStart[t] .. listStart[t + 1]).
+    LargeVector<Term> terms;
+    std::vector<std::size_t> listStart;
+    // (p, q, r) of every position of the moment table.
+    std::vector<std::array<int, 3>> momentExponents;
 
 private:
     void ComputeCs();
@@ -106,10 +105,7 @@ void ZernikeMoments::CoefficientTables::ComputeGCoefficients()
             }
         }
     }
-    gCoeffTable.reserve(termCount);
-    termMoment.reserve(termCount);
-    termConjRe.reserve(termCount);
-    termConjIm.reserve(termCount);
+    terms.reserve(termCount);
 
     firstList.resize(order + 1);
     listStart.assign(1, 0);
@@ -136,42 +132,31 @@ void ZernikeMoments::CoefficientTables::ComputeGCoefficients()
                                         if ((m - u + mu) % 2 != 0) {
                                             w6 = -w6;
                                         }
-                                        // times i^u
-                                        std::complex<double> value;
-                                        switch (u % 4) {
-                                        case 0: value = {w6, 0.0}; break;
-                                        case 1: value = {0.0, w6}; break;
-                                        case 2: value = {-w6, 0.0}; break;
-                                        default: value = {0.0, -w6}; break;
-                                        }
+                                        // times i^u, conjugated: i^u is 1, i, -1 or -i
+                                        const double factor = (u % 4 == 0 || u % 4 == 3) ? w6 : -w6;
                                         const int p = u + 2 * v + 2 * alpha;
                                         const int q = m - u + 2 * (beta + mu - v);
                                         const int r = l - m + 2 * (nu - alpha - beta - mu);
-                                        gCoeffTable.push_back({p, q, r, value});
-                                        const std::complex<double> conjugate = std::conj(value);
-                                        termMoment.push_back(ScaledGeometricalMoments::MomentIndex(p, q, r, order));
-                                        termConjRe.push_back(conjugate.real());
-                                        termConjIm.push_back(conjugate.imag());
+                                        terms.push_back({ScaledGeometricalMoments::MomentIndex(p, q, r, order),
+                                                         u % 2 != 0, factor});
                                     }
                                 }
                             }
                         }
                     }
                 }
-                listStart.push_back(gCoeffTable.size());
+                listStart.push_back(terms.size());
             }
         }
     }
-    // A zero factor adds a zero to its sum; see Compute.
-    realStart.assign(1, 0);
-    imagStart.assign(1, 0);
-    for (int list = 0; list < ListCount(); ++list) {
-        for (std::size_t t = listStart[list]; t < listStart[list + 1]; ++t) {
-            if (termConjRe[t] != 0.0) realTerms.push_back({termMoment[t], termConjRe[t]});
-            if (termConjIm[t] != 0.0) imagTerms.push_back({termMoment[t], termConjIm[t]});
+    momentExponents.resize(static_cast<std::size_t>(ScaledGeometricalMoments::MomentCount(order)));
+    for (int p = 0; p <= order; ++p) {
+        for (int q = 0; q <= order - p; ++q) {
+            for (int r = 0; r <= order - p - q; ++r) {
+                momentExponents[static_cast<std::size_t>(ScaledGeometricalMoments::MomentIndex(p, q, r, order))] = {
+                    p, q, r};
+            }
         }
-        realStart.push_back(realTerms.size());
-        imagStart.push_back(imagTerms.size());
     }
 }
 
@@ -205,39 +190,42 @@ void ZernikeMoments::Compute()
     const double ballFactor = 0.75 / 3.14159265358979323846;
     const CoefficientTables& tables = *tables_;
     const double* moments = geoMoments_.GetMomentTable();
-    const int* termMoment = tables.termMoment.data();
-    const double* conjRe = tables.termConjRe.data();
-    const double* conjIm = tables.termConjIm.data();
+    const CoefficientTables::Term* terms = tables.terms.data();
     const int lists = tables.ListCount();
-    // With finite moments a term whose factor is zero adds a zero, and a sum
-    // that starts at +0 is not changed by adding a zero: the sums over the
-    // real and the imaginary terms alone are the full sums, bit for bit.
+    // With finite moments a term of the other part would add a zero, and a
+    // sum that starts at +0 is not changed by adding a zero: each term is
+    // added to its own part only, bit for bit the full complex sum.
     bool finite = true;
     for (int m = 0; m < ScaledGeometricalMoments::MomentCount(momentOrder_); ++m) {
         finite = finite && std::isfinite(moments[m]);
     }
-    if (finite) {
-        for (int list = 0; list < lists; ++list) {
-            double sumRe = 0.0;
-            for (std::size_t t = tables.realStart[list]; t < tables.realStart[list + 1]; ++t) {
-                sumRe += tables.realTerms[t].factor * moments[tables.realTerms[t].moment];
-            }
-            double sumIm = 0.0;
-            for (std::size_t t = tables.imagStart[list]; t < tables.imagStart[list + 1]; ++t) {
-                sumIm += tables.imagTerms[t].factor * moments[tables.imagTerms[t].moment];
-            }
-            zernikeTable_[list] = {sumRe * ballFactor, sumIm * ballFactor};
-        }
-        return;
-    }
     for (int list = 0; list < lists; ++list) {
-        // Real and imaginary parts summed term by term, as a complex sum would.
         double sumRe = 0.0;
         double sumIm = 0.0;
-        for (std::size_t t = tables.listStart[list]; t < tables.listStart[list + 1]; ++t) {
-            const double moment = moments[termMoment[t]];
-            sumRe += conjRe[t] * moment;
-            sumIm += conjIm[t] * moment;
+        const std::size_t end = tables.listStart[list + 1];
+        if (finite) {
+            for (std::size_t t = tables.listStart[list]; t < end; ++t) {
+                const double product = terms[t].factor * moments[terms[t].moment];
+                if (terms[t].imaginary) {
+                    sumIm += product;
+                } else {
+                    sumRe += product;
+                }
+            }
+        } else {
+            // The zero part of each term times an infinite or NaN moment is
+            // NaN: every product is added, in term order, as a complex sum
+            // would. The zero parts are those of the conjugated value.
+            for (std::size_t t = tables.listStart[list]; t < end; ++t) {
+                const double moment = moments[terms[t].moment];
+                if (terms[t].imaginary) {
+                    sumRe += 0.0 * moment;
+                    sumIm += terms[t].factor * moment;
+                } else {
+                    sumRe += terms[t].factor * moment;
+                    sumIm += -0.0 * moment;
+                }
+            }
         }
         zernikeTable_[list] = {sumRe * ballFactor, sumIm * ballFactor};
     }
@@ -272,6 +260,14 @@ double ZernikeMoments::GetQ(int n, int l, int nu) const
 std::vector<ComplexCoeff> ZernikeMoments::GetCoefficients(int n, int l, int m) const
 {
     const int list = tables_->ListIndex(n, l, m);
-    return {tables_->gCoeffTable.begin() + static_cast<std::ptrdiff_t>(tables_->listStart[list]),
-            tables_->gCoeffTable.begin() + static_cast<std::ptrdiff_t>(tables_->listStart[list + 1])};
+    std::vector<ComplexCoeff> coefficients;
+    for (std::size_t t = tables_->listStart[list]; t < tables_->listStart[list + 1]; ++t) {
+        const CoefficientTables::Term& term = tables_->terms[t];
+        const std::array<int, 3>& pqr = tables_->momentExponents[static_cast<std::size_t>(term.moment)];
+        // Conjugated back: the zero part is +0 in the value itself.
+        const std::complex<double> value =
+            term.imaginary ? std::complex<double>(0.0, -term.factor) : std::complex<double>(term.factor, 0.0);
+        coefficients.push_back({pqr[0], pqr[1], pqr[2], value});
+    }
+    return coefficients;
 }

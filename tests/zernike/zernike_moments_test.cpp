@@ -143,7 +143,7 @@ TEST(ZernikeMoments, AgreeWithDirectIntegrationOfTheZernikeFunctions)
 TEST(ZernikeMoments, EqualTheSumOverEveryTermBitForBit)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    for (double special : {0.0, inf}) {
+    for (double special : {0.0, inf, std::numeric_limits<double>::quiet_NaN()}) {
         VoxelGrid grid = makeBlob(9, 4.0, 0.4, 2.0, 5);
         grid.at(1, 4, 4) = special;
         const int order = 15;
@@ -168,7 +168,7 @@ TEST(ZernikeMoments, EqualTheSumOverEveryTermBitForBit)
                     const double got[2] = {actual.real(), actual.imag()};
                     EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0)
                         << "Omega(" << n << ", " << l << ", " << m << ") = " << actual << ", term sum " << expected[0]
-                        << " " << expected[1] << (special != 0.0 ? " with an infinite voxel" : "");
+                        << " " << expected[1] << (special != 0.0 ? " with a voxel of " + std::to_string(special) : std::string());
                 }
             }
         }
