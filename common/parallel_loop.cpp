@@ -23,6 +23,9 @@ int loopWorkers(int count, int threads) { return std::max(1, std::min(threads, c
 
 namespace {
 
+// Each thread takes about this many runs of indices from a loop.
+constexpr int kRunsPerWorker = 8;
+
 // Linux queues a new thread on its creator's processor. The creator goes on
 // with its own share of the loop, so the new thread waited there, often for
 // milliseconds, until the scheduler moved it: on two cores, longer than many
@@ -73,29 +76,38 @@ void runParallelLoop(int count, int threads, const std::function<void(int index,
         return;
     }
 
-    std::atomic<int> next{0};
-    std::atomic<bool> stop{false};
+    // Indices go out in runs of consecutive ones: a shared counter taken for
+    // every index of a light loop kept the two cores trading its cache line,
+    // and neighbouring results written from both cores shared lines too. A
+    // run is short enough that the last ones still spread over the threads.
+    const int run = std::max(1, count / (workers * kRunsPerWorker));
+    std::atomic<long long> next{0};  // wide enough to run past any count
+    // Indices from here on are abandoned: the lowest failing index so far.
+    std::atomic<int> failedAt{count};
     std::mutex failureMutex;
-    int failedIndex = count;
     std::exception_ptr failure;
 
-    // Indices are handed out in increasing order, so every index below a
-    // failing one has been taken and runs to its end: the lowest failure is
-    // the one a single thread would have stopped at.
-    const auto run = [&](int worker) {
-        while (!stop.load()) {
-            const int i = next.fetch_add(1);
-            if (i >= count) return;
-            try {
-                work(i, worker);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureMutex);
-                if (i < failedIndex) {
-                    failedIndex = i;
-                    failure = std::current_exception();
+    // Runs are handed out in increasing order and each is worked through in
+    // order, so every index below a failing one has been taken and runs to
+    // its end: the lowest failure is the one a single thread would have
+    // stopped at.
+    const auto take = [&](int worker) {
+        for (;;) {
+            const long long first = next.fetch_add(run);
+            if (first >= count) return;
+            const int end = static_cast<int>(std::min<long long>(count, first + run));
+            for (int i = static_cast<int>(first); i < end; ++i) {
+                if (i >= failedAt.load(std::memory_order_relaxed)) return;
+                try {
+                    work(i, worker);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(failureMutex);
+                    if (i < failedAt.load()) {
+                        failure = std::current_exception();
+                        failedAt.store(i);
+                    }
+                    return;
                 }
-                stop = true;
-                return;
             }
         }
     };
@@ -106,12 +118,12 @@ void runParallelLoop(int count, int threads, const std::function<void(int index,
     pool.reserve(static_cast<std::size_t>(workers - 1));
     for (int worker = 1; worker < workers; ++worker) {
         try {
-            pool.emplace_back([&run, &away, &placed, worker] {
+            pool.emplace_back([&take, &away, &placed, worker] {
                 // Given back every processor only once placed: a release
                 // before the placement would be undone by it.
                 while (placed.load() < worker) std::this_thread::yield();
                 away.release();
-                run(worker);
+                take(worker);
             });
         } catch (const std::system_error&) {
             break;  // the system gives no more threads: go on with those we have
@@ -119,7 +131,7 @@ void runParallelLoop(int count, int threads, const std::function<void(int index,
         away.place(pool.back());
         placed.store(worker);
     }
-    run(0);
+    take(0);
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,17 +43,27 @@ TEST(ParallelLoop, EveryIndexOnceWithItsWorkersOwnScratch) {
 }
 
 TEST(ParallelLoop, TheLowestFailureIsRethrownAfterEveryIndexBelowIt) {
-    for (int threads : {1, 3}) {
-        std::vector<std::atomic<int>> done(50);
-        try {
-            runParallelLoop(50, threads, [&](int i, int) {
-                if (i == 17 || i == 23) throw std::runtime_error("item " + std::to_string(i));
-                ++done[static_cast<std::size_t>(i)];
-            });
-            FAIL() << "no failure came back";
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "item 17");
+    // In the long loop an early index is slow, so that a later failure comes
+    // first in time; the indices below the lower failure must still run.
+    struct Case {
+        int count, slow, low, high;
+    };
+    for (const Case& c : {Case{50, -1, 17, 23}, Case{2000, 3, 17, 1500}}) {
+        for (int threads : {1, 3}) {
+            std::vector<std::atomic<int>> done(static_cast<std::size_t>(c.count));
+            try {
+                runParallelLoop(c.count, threads, [&](int i, int) {
+                    if (i == c.slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (i == c.low || i == c.high) throw std::runtime_error("item " + std::to_string(i));
+                    ++done[static_cast<std::size_t>(i)];
+                });
+                FAIL() << "no failure came back";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), "item " + std::to_string(c.low)) << c.count << " items, " << threads << " threads";
+            }
+            for (int i = 0; i < c.low; ++i) {
+                EXPECT_EQ(done[static_cast<std::size_t>(i)].load(), 1) << i << " of " << c.count << ", " << threads;
+            }
         }
-        for (int i = 0; i < 17; ++i) EXPECT_EQ(done[static_cast<std::size_t>(i)].load(), 1) << i;
     }
 }
