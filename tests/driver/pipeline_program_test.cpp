@@ -403,6 +403,11 @@ TEST(SeeddescWallRun, EachPropertySwitchAddsItsGridAndItsInvariants) {
 
         const LabelledSeedFileOf<float> file = readLabelledSeedFile<float>(dir.file("w.seed"));
         expectWallSeeds(file, k.invariants);
+        // Without grids to write, the atoms are mapped after the seeds are
+        // chosen, and onto the chosen seeds only: the seed file is the same.
+        ScratchDir gridless;
+        ASSERT_EQ(runSeeddesc(gridless, runArgs(k.args)).status, 0) << what;
+        EXPECT_EQ(readText(gridless.file("w.seed")), readText(dir.file("w.seed"))) << what;
         const bool potential = k.invariants.count(3) > 0, hydrophobic = k.invariants.count(6) > 0;
         std::set<double> signs, hydrophobicity;
         for (const LabelledSeedOf<float>& s : file.seeds) {
