@@ -48,6 +48,46 @@ GridTriple tripleOf(const Surf& s) { return {s.a, s.b, s.c}; }
 
 GridTriple shifted(const GridTriple& t, int da, int db, int dc) { return {t[0] + da, t[1] + db, t[2] + dc}; }
 
+// The smallest box of grid points that holds the given points, with a cell
+// per point for lookups in constant time. A point outside the box holds none
+// of them.
+class GridBox {
+public:
+    template <typename Indices>
+    GridBox(const SurfList& surfs, const Indices& points) {
+        lo_.fill(0);
+        hi_.fill(-1);
+        bool first = true;
+        for (int i : points) {
+            const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(i)]);
+            for (int axis = 0; axis < 3; ++axis) {
+                lo_[axis] = first ? t[axis] : std::min(lo_[axis], t[axis]);
+                hi_[axis] = first ? t[axis] : std::max(hi_[axis], t[axis]);
+            }
+            first = false;
+        }
+    }
+
+    std::size_t size() const {
+        std::size_t n = 1;
+        for (int axis = 0; axis < 3; ++axis) n *= static_cast<std::size_t>(hi_[axis] - lo_[axis] + 1);
+        return n;
+    }
+
+    // The cell of t, or -1 when t lies outside the box.
+    long long cell(const GridTriple& t) const {
+        long long at = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (t[axis] < lo_[axis] || t[axis] > hi_[axis]) return -1;
+            at = at * (hi_[axis] - lo_[axis] + 1) + (t[axis] - lo_[axis]);
+        }
+        return at;
+    }
+
+private:
+    GridTriple lo_, hi_;
+};
+
 float distanceTo(const WorldPoint& p, const WorldPoint& q, float diff[3]) {
     for (int axis = 0; axis < 3; ++axis) diff[axis] = p[axis] - q[axis];
     return std::sqrt(diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2]);
@@ -100,11 +140,10 @@ struct PocketView {
 
 PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPoint>& views,
                               const WorldPoint& centre, const VolumeDX& filled, float cutoffA) {
-    std::vector<DirectionTable> tables(views.size(), DirectionTable(static_cast<std::size_t>(kCells)));
     const double cutoff = cutoffA;
     float diff[3];
 
-    // Solvent pass, over the grid box around the centre. The box only saves
+    // Solvent points, over the grid box around the centre. The box only saves
     // work: it holds every grid point within reach of the centre, at both ends
     // of each axis alike, and the distance tests alone decide. (A box that left
     // out its upper ends dropped solvent on one side only, so the pocket's rim
@@ -126,6 +165,7 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
             position[axis].push_back(gridAxisPosition(i, surfaces.gs[axis], surfaces.del[axis], surfaces.cen[axis]));
         }
     }
+    std::vector<WorldPoint> solventNear;
     for (int a = lo[0]; a < hi[0]; ++a) {
         for (int b = lo[1]; b < hi[1]; ++b) {
             for (int c = lo[2]; c < hi[2]; ++c) {
@@ -133,55 +173,77 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
                 const WorldPoint p = {position[0][static_cast<std::size_t>(a - lo[0])],
                                       position[1][static_cast<std::size_t>(b - lo[1])],
                                       position[2][static_cast<std::size_t>(c - lo[2])]};
-                if (!(distanceTo(p, centre, diff) <= cutoff)) continue;
-                for (std::size_t v = 0; v < views.size(); ++v) {
-                    const float d = distanceTo(p, views[v], diff);
-                    if (!(d <= cutoff)) continue;
-                    const long long key = directionKey(diff, d);
-                    if (key < 0) continue;
-                    DirectionCell& cell = tables[v][static_cast<std::size_t>(key)];
-                    if (cell.tag == kEmpty || cell.dist > d) cell = {kSolvent, d};
-                }
+                if (distanceTo(p, centre, diff) <= cutoff) solventNear.push_back(p);
             }
         }
     }
-
-    // Surface pass: a surface point takes only cells where solvent was seen,
-    // when it lies less than one x spacing behind that solvent.
-    PocketView out;
-    const double xSpacing = surfaces.del[0];
     const SurfList& surfs = surfaces.getSurfs();
+    std::vector<int> surfaceNear;
     for (int n = 0; n < static_cast<int>(surfs.size()); ++n) {
         const Surf& s = surfs[static_cast<std::size_t>(n)];
-        const WorldPoint p = {s.x, s.y, s.z};
-        if (!(distanceTo(p, centre, diff) <= cutoff)) continue;
-        for (std::size_t v = 0; v < views.size(); ++v) {
+        if (distanceTo({s.x, s.y, s.z}, centre, diff) <= cutoff) surfaceNear.push_back(n);
+    }
+
+    // Each view point's direction table in turn, in one table cleared between
+    // them: the cells a view fills are a few thousand of 227,000. Within a
+    // view the points come in the order of a pass over all views at once, so
+    // each table ends the same.
+    DirectionTable table(static_cast<std::size_t>(kCells));
+    std::vector<int> touched;
+    std::vector<int> viewsInReach(surfs.size(), 0);
+    std::vector<std::vector<DirectionCell>> held(views.size());
+    const double xSpacing = surfaces.del[0];
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        touched.clear();
+        for (const WorldPoint& p : solventNear) {
             const float d = distanceTo(p, views[v], diff);
             if (!(d <= cutoff)) continue;
-            out.candidates.push_back(n);
             const long long key = directionKey(diff, d);
             if (key < 0) continue;
-            DirectionCell& cell = tables[v][static_cast<std::size_t>(key)];
+            DirectionCell& cell = table[static_cast<std::size_t>(key)];
+            if (cell.tag == kEmpty) touched.push_back(static_cast<int>(key));
+            if (cell.tag == kEmpty || cell.dist > d) cell = {kSolvent, d};
+        }
+        // A surface point takes only cells where solvent was seen, when it
+        // lies less than one x spacing behind that solvent.
+        for (int n : surfaceNear) {
+            const Surf& s = surfs[static_cast<std::size_t>(n)];
+            const float d = distanceTo({s.x, s.y, s.z}, views[v], diff);
+            if (!(d <= cutoff)) continue;
+            ++viewsInReach[static_cast<std::size_t>(n)];
+            const long long key = directionKey(diff, d);
+            if (key < 0) continue;
+            DirectionCell& cell = table[static_cast<std::size_t>(key)];
             const bool nearerSurface = cell.tag >= 0 && cell.dist > d;
             const bool atSolvent = cell.tag == kSolvent && d < static_cast<double>(cell.dist) + xSpacing;
             if (nearerSurface || atSolvent) cell = {n, d};
         }
+        // Every cell a surface point holds was filled by the solvent first:
+        // the filled keys in key order are the table's cells in key order,
+        // less the empty ones.
+        std::sort(touched.begin(), touched.end());
+        for (int key : touched) {
+            DirectionCell& cell = table[static_cast<std::size_t>(key)];
+            if (cell.tag >= 0) held[v].push_back(cell);
+            cell = DirectionCell();
+        }
     }
 
+    // Candidates: each surface point once per view point in reach, in point order.
+    PocketView out;
+    for (int n : surfaceNear) out.candidates.insert(out.candidates.end(), viewsInReach[static_cast<std::size_t>(n)], n);
     // Every point at the smallest distance starts the pocket: the first of
     // them in key order would be chosen by the grid's axes.
     float nearest = std::numeric_limits<float>::infinity();
-    for (const DirectionTable& table : tables) {
-        for (const DirectionCell& cell : table) {
-            if (cell.tag < 0) continue;
+    for (const std::vector<DirectionCell>& cells : held) {
+        for (const DirectionCell& cell : cells) {
             out.visible.push_back(cell.tag);
             nearest = std::min(nearest, cell.dist);
         }
     }
-    for (const DirectionTable& table : tables) {
-        for (const DirectionCell& cell : table) {
-            if (cell.tag >= 0 && cell.dist == nearest &&
-                std::find(out.starts.begin(), out.starts.end(), cell.tag) == out.starts.end()) {
+    for (const std::vector<DirectionCell>& cells : held) {
+        for (const DirectionCell& cell : cells) {
+            if (cell.dist == nearest && std::find(out.starts.begin(), out.starts.end(), cell.tag) == out.starts.end()) {
                 out.starts.push_back(cell.tag);
             }
         }
@@ -194,11 +256,9 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
 // entries, or listed for several view points, would only add copies that the
 // new surface list drops.
 void widenPocket(const SurfList& surfs, const std::vector<int>& candidates, std::vector<int>& pocket) {
-    std::vector<GridTriple> grown;
-    grown.reserve(pocket.size());
-    for (int i : pocket) grown.push_back(tripleOf(surfs[static_cast<std::size_t>(i)]));
-    std::sort(grown.begin(), grown.end());
-    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    const GridBox box(surfs, pocket);
+    std::vector<char> grown(box.size(), 0);
+    for (int i : pocket) grown[static_cast<std::size_t>(box.cell(tripleOf(surfs[static_cast<std::size_t>(i)])))] = 1;
     // A candidate met again adds nothing the pocket list keeps: it touches
     // the same grown points as the first time.
     std::vector<bool> met(surfs.size(), false);
@@ -212,7 +272,8 @@ void widenPocket(const SurfList& surfs, const std::vector<int>& candidates, std:
                 for (int dc = -1; dc <= 1 && !touches; ++dc) {
                     const int squared = da * da + db * db + dc * dc;
                     if (squared == 0 || squared == 3) continue;
-                    touches = std::binary_search(grown.begin(), grown.end(), shifted(t, da, db, dc));
+                    const long long cell = box.cell(shifted(t, da, db, dc));
+                    touches = cell >= 0 && grown[static_cast<std::size_t>(cell)] != 0;
                 }
             }
         }
@@ -267,15 +328,20 @@ std::vector<WorldPoint> pocketViewPoints(const ProcessPDB& ligand, std::ostream&
 
 std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visible,
                             const std::vector<int>& starts) {
-    // Visible-list positions sorted by the grid index of their surface point,
-    // in list order for each grid index.
-    std::vector<std::pair<GridTriple, int>> byGrid;
-    byGrid.reserve(visible.size());
-    for (std::size_t j = 0; j < visible.size(); ++j) {
-        byGrid.emplace_back(tripleOf(surfs.at(static_cast<std::size_t>(visible[j]))), static_cast<int>(j));
+    // Visible-list positions by the grid point of their surface point, in
+    // list order for each grid point.
+    const GridBox box(surfs, visible);
+    std::vector<int> first(box.size() + 1, 0);
+    for (int i : visible) ++first[static_cast<std::size_t>(box.cell(tripleOf(surfs.at(static_cast<std::size_t>(i))))) + 1];
+    for (std::size_t cell = 1; cell < first.size(); ++cell) first[cell] += first[cell - 1];
+    std::vector<int> positions(visible.size());
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (std::size_t j = 0; j < visible.size(); ++j) {
+            const long long cell = box.cell(tripleOf(surfs[static_cast<std::size_t>(visible[j])]));
+            positions[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell)]++)] = static_cast<int>(j);
+        }
     }
-    std::sort(byGrid.begin(), byGrid.end());
-    const auto byTriple = [](const std::pair<GridTriple, int>& entry, const GridTriple& t) { return entry.first < t; };
     // A pocket entry's block is counted whole, moved entries included: were
     // only the entries still unmoved counted, whether a block grows would
     // depend on which neighbour reached it first, that is on the order of the
@@ -294,10 +360,10 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
         for (int da = -1; da <= 1; ++da) {
             for (int db = -1; db <= 1; ++db) {
                 for (int dc = -1; dc <= 1; ++dc) {
-                    const GridTriple u = shifted(t, da, db, dc);
-                    for (auto it = std::lower_bound(byGrid.begin(), byGrid.end(), u, byTriple);
-                         it != byGrid.end() && it->first == u; ++it) {
-                        near.push_back(it->second);
+                    const long long cell = box.cell(shifted(t, da, db, dc));
+                    if (cell < 0) continue;
+                    for (int at = first[static_cast<std::size_t>(cell)]; at < first[static_cast<std::size_t>(cell) + 1]; ++at) {
+                        near.push_back(positions[static_cast<std::size_t>(at)]);
                     }
                 }
             }

@@ -304,6 +304,9 @@ void spreadToSurface(SurfVec& surfaces, int threads) {
         open[static_cast<std::size_t>(t)] = values[static_cast<std::size_t>(t)] == 0.0;
         if (open[static_cast<std::size_t>(t)]) wave.push_back(t);
     }
+    // Points still without a value: once none is left, no next wave can
+    // form, and its search is skipped.
+    std::size_t stillOpen = wave.size();
     const GridLookup lookup = surfaceLookup(surfaces);
     std::vector<std::vector<double>> scratch(static_cast<std::size_t>(std::max(threads, 1)));
     std::vector<double> means;
@@ -329,6 +332,8 @@ void spreadToSurface(SurfVec& surfaces, int threads) {
             open[static_cast<std::size_t>(t)] = 0;
             surfaces.getSurf(t)->setPro(mean, 4);
         }
+        stillOpen -= reached.size();
+        if (stillOpen == 0) break;
         for (const auto& entry : reached) {
             forSurfaceNeighbours(surfaces, lookup, entry.first, [&](int q) {
                 if (!open[static_cast<std::size_t>(q)]) return;
