@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -161,10 +162,6 @@ public:
 
     // The member at (a, b, c), which the caller has checked to lie on the grid.
     int at(int a, int b, int c) const { return at_[static_cast<std::size_t>(keyOf(a, b, c))]; }
-    // The member at grid point (a, b, c) moved by `step` in storage order,
-    // for a move the caller has checked to stay on the grid.
-    int at(int a, int b, int c, long long step) const { return at_[static_cast<std::size_t>(keyOf(a, b, c) + step)]; }
-    long long step(int da, int db, int dc) const { return (ny_ * da + db) * nz_ + dc; }
 
 private:
     long long keyOf(int a, int b, int c) const { return (static_cast<long long>(ny_) * a + b) * nz_ + c; }
@@ -201,6 +198,44 @@ Sum orderFreeSum(std::vector<double>& values) {
     return sum;
 }
 
+// Which grid points hold a member of a lookup, one bit per point along each
+// row of the last axis: a seed's 5 x 5 x 5 neighbourhood is 25 reads of
+// five bits, and only the members found are looked up. Each row starts with
+// two bits of padding, so a window reaching before the row reads zeros.
+class OccupiedRows {
+public:
+    OccupiedRows(const GridFrame& frame, const GridLookup& lookup, const SeedVec& seeds)
+        : ny_(frame.gs[1]), wordsPerRow_((frame.gs[2] + kPad + 63) / 64 + 1) {
+        words_.assign(static_cast<std::size_t>(std::max(frame.gs[0], 0)) * std::max(ny_, 0) * wordsPerRow_, 0);
+        for (int t = 0; t < seeds.size(); ++t) {
+            int a, b, c;
+            seeds.getABC(a, b, c, t);
+            if (!SeedVec::CHECK_RANGE(a, b, c, frame.gs[0], frame.gs[1], frame.gs[2])) continue;
+            if (lookup.at(a, b, c) == -1) continue;
+            const std::size_t bit = static_cast<std::size_t>(c + kPad);
+            words_[row(a, b) + bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+    }
+
+    // Bit k set: grid point (a, b, c - 2 + k) holds a member, k = 0 .. 4.
+    unsigned window(int a, int b, int c) const {
+        const std::uint64_t* words = &words_[row(a, b) + static_cast<std::size_t>(c) / 64];
+        const unsigned shift = static_cast<unsigned>(c) % 64;
+        const std::uint64_t bits = shift == 0 ? words[0] : (words[0] >> shift) | (words[1] << (64 - shift));
+        return static_cast<unsigned>(bits & 31u);
+    }
+
+private:
+    static constexpr int kPad = 2;
+    std::size_t row(int a, int b) const {
+        return (static_cast<std::size_t>(a) * static_cast<std::size_t>(ny_) + static_cast<std::size_t>(b)) * wordsPerRow_;
+    }
+
+    int ny_;
+    std::size_t wordsPerRow_;
+    std::vector<std::uint64_t> words_;
+};
+
 // Every seed takes the mean of the values before the pass of the seeds
 // within two grid steps, itself included, so that no seed's result depends on
 // which neighbours a scan had smoothed already.
@@ -210,30 +245,29 @@ void smoothSeedVisibility(SeedVec& seeds, int threads) {
     std::vector<double> before(all.size());
     for (std::size_t s = 0; s < all.size(); ++s) before[s] = all[s].getPro(4);
     const GridLookup lookup = seedLookup(seeds);
+    const OccupiedRows occupied(seeds, lookup, seeds);
     // Each seed's mean from `before` alone; stored afterwards in seed order.
     std::vector<double> smoothed(all.size());
     std::vector<char> found(all.size(), 0);
     std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
-    std::vector<long long> steps;
-    for (int i = -2; i <= 2; ++i) {
-        for (int j = -2; j <= 2; ++j) {
-            for (int k = -2; k <= 2; ++k) steps.push_back(lookup.step(i, j, k));
-        }
-    }
     runParallelLoop(n, threads, [&](int s, int worker) {
         std::vector<double>& near = scratch[static_cast<std::size_t>(worker)];
         int a, b, c;
         all[static_cast<std::size_t>(s)].getABC(a, b, c);
         near.clear();
         // The values go into a sorted sum, so the order they are met in is free.
-        const bool inside = a >= 2 && b >= 2 && c >= 2 && a + 2 < seeds.gs[0] && b + 2 < seeds.gs[1] &&
-                            c + 2 < seeds.gs[2];
-        if (inside) {
-            for (long long step : steps) {
-                const int t = lookup.at(a, b, c, step);
-                if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
+        if (SeedVec::CHECK_RANGE(a, b, c, seeds.gs[0], seeds.gs[1], seeds.gs[2])) {
+            for (int i = std::max(a - 2, 0); i <= std::min(a + 2, seeds.gs[0] - 1); ++i) {
+                for (int j = std::max(b - 2, 0); j <= std::min(b + 2, seeds.gs[1] - 1); ++j) {
+                    for (unsigned bits = occupied.window(i, j, c); bits != 0; bits &= bits - 1) {
+                        const int k = c - 2 + __builtin_ctz(bits);
+                        near.push_back(before[static_cast<std::size_t>(lookup.at(i, j, k))]);
+                    }
+                }
             }
         } else {
+            // A seed off the grid (none the surface builder makes) still
+            // sees the grid points within reach.
             for (int i = -2; i <= 2; ++i) {
                 for (int j = -2; j <= 2; ++j) {
                     for (int k = -2; k <= 2; ++k) {
@@ -368,6 +402,8 @@ void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int t
     for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setPro(raw[static_cast<std::size_t>(i)], 4);
     smoothSeedVisibility(seeds, threads);
 }
+
+void Visibility::SmoothSeeds(SeedVec& seeds, int threads) { smoothSeedVisibility(seeds, threads); }
 
 void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads) {
     SeedVis_lig(mask, radiusA, seeds, threads);

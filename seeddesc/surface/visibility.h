@@ -27,6 +27,13 @@ struct Visibility {
     // The scan, the smoothing and the means of each large wave run on
     // `threads` threads.
     static void SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads = 1);
+
+    // The smoothing step of SeedVis_lig on its own, for testing against a
+    // direct transcription: every seed takes the mean of the slot-4 values
+    // that the seeds within two grid steps (itself included, as the grid
+    // table finds them) held before the pass, summed in ascending order in a
+    // float. A seed the table cannot find keeps its value.
+    static void SmoothSeeds(SeedVec& seeds, int threads = 1);
 };
 
 // The seeds' visibility as the histograms count it: the grid index and the

@@ -98,6 +98,49 @@ TEST(Visibility, SmoothingReadsTheValuesFromBeforeThePass) {
     }
 }
 
+// The smoothing against a direct transcription, bit for bit, on a grid
+// whose last axis spans two 64-bit words, with seeds on every border and
+// values that tie.
+TEST(Visibility, SmoothingEqualsTheDirectMeanOfTheSeedsWithinTwoSteps) {
+    SeedGridFixture f(5, 6, 70);
+    std::mt19937 random(77);
+    std::vector<char> taken(5 * 6 * 70, 0);
+    for (int n = 0; n < 700; ++n) {
+        const int a = static_cast<int>(random() % 5), b = static_cast<int>(random() % 6), c = static_cast<int>(random() % 70);
+        char& here = taken[static_cast<size_t>((a * 6 + b) * 70 + c)];
+        if (here) continue;
+        here = 1;
+        const int s = f.addSeed(a, b, c);
+        const double value = random() % 2 ? static_cast<double>(random() % 91) / 90.0 : std::ldexp(static_cast<double>(random()), -32);
+        f.seeds.getSeeds()[static_cast<size_t>(s)].setPro(value, 4);
+    }
+    const int n = f.seeds.size();
+    std::vector<double> before(static_cast<size_t>(n));
+    for (int s = 0; s < n; ++s) before[static_cast<size_t>(s)] = slot4(f, s);
+    std::vector<double> expected(static_cast<size_t>(n));
+    for (int s = 0; s < n; ++s) {
+        int a, b, c;
+        f.seeds.getABC(a, b, c, s);
+        std::vector<double> near;
+        for (int i = a - 2; i <= a + 2; ++i)
+            for (int j = b - 2; j <= b + 2; ++j)
+                for (int k = c - 2; k <= c + 2; ++k) {
+                    if (!SeedVec::CHECK_RANGE(i, j, k, 5, 6, 70)) continue;
+                    const int t = f.seeds.getSeedIndex(i, j, k);
+                    if (t >= 0) near.push_back(before[static_cast<size_t>(t)]);
+                }
+        std::sort(near.begin(), near.end());
+        float sum = 0.0f;
+        for (double v : near) sum = static_cast<float>(sum + v);
+        expected[static_cast<size_t>(s)] = static_cast<double>(sum / static_cast<float>(near.size()));
+    }
+    for (int threads : {1, 2}) {
+        for (int s = 0; s < n; ++s) f.seeds.getSeeds()[static_cast<size_t>(s)].setPro(before[static_cast<size_t>(s)], 4);
+        Visibility::SmoothSeeds(f.seeds, threads);
+        for (int s = 0; s < n; ++s) EXPECT_EQ(slot4(f, s), expected[static_cast<size_t>(s)]) << f.abcOf(s) << ", " << threads;
+    }
+}
+
 TEST(Visibility, MaskOnAnotherGridChangesNothing) {
     SeedGridFixture f(10, 10, 10, 1.0f);
     f.addSeed(5, 5, 5);
