@@ -7,7 +7,10 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,50 @@ struct KeptBox {
         ++count;
     }
 };
+
+// Records by x, so that a search by position looks only at the few within
+// the tolerance of searchXYZ; among matches the first record wins, as in a
+// scan of the records in order. The records must keep their positions while
+// the index is in use.
+class PositionIndex {
+public:
+    explicit PositionIndex(std::vector<const ATOMStruct*> records) : records_(std::move(records)), order_(records_.size()) {
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](std::size_t a, std::size_t b) { return records_[a]->x < records_[b]->x; });
+    }
+
+    // The position of the first record within the tolerance of (x, y, z), or -1.
+    long long first(float x, float y, float z) const {
+        auto at = std::lower_bound(order_.begin(), order_.end(), x - 0.001f,
+                                   [&](std::size_t i, float bound) { return records_[i]->x < bound; });
+        std::size_t match = records_.size();
+        for (; at != order_.end() && records_[*at]->x <= x + 0.001f; ++at) {
+            const ATOMStruct& rec = *records_[*at];
+            // Differences in float, compared against the double tolerance.
+            if (std::fabs(rec.x - x) < 0.0001 && std::fabs(rec.y - y) < 0.0001 && std::fabs(rec.z - z) < 0.0001) {
+                match = std::min(match, *at);
+            }
+        }
+        return match == records_.size() ? -1 : static_cast<long long>(match);
+    }
+
+    const ATOMStruct& record(long long position) const { return *records_[static_cast<std::size_t>(position)]; }
+
+private:
+    std::vector<const ATOMStruct*> records_;
+    std::vector<std::size_t> order_;
+};
+
+std::vector<const ATOMStruct*> recordsOf(std::initializer_list<const std::vector<ATOMStruct>*> lists) {
+    std::vector<const ATOMStruct*> records;
+    for (const std::vector<ATOMStruct>* list : lists) {
+        for (const ATOMStruct& rec : *list) records.push_back(&rec);
+    }
+    return records;
+}
+
+const std::vector<ATOMStruct> kNoRecords;
 
 float distance(float ax, float ay, float az, float bx, float by, float bz) {
     const float dx = ax - bx;
@@ -181,6 +228,10 @@ int ProcessPDB::ReadPQR(const std::string& path) {
     }
     const bool mergeATOM = atoms.size() > 1;
     const bool mergeHETATM = hetatms.size() > 1;
+    // A merge changes only charges and radii, so the positions stay indexed;
+    // a scan of the whole list per line took milliseconds on a protein.
+    const PositionIndex atomIndex(recordsOf({mergeATOM ? &atoms : &kNoRecords}));
+    const PositionIndex hetatmIndex(recordsOf({mergeHETATM ? &hetatms : &kNoRecords}));
     std::string line;
     int lineNumber = 0;
     ATOMStruct rec;
@@ -213,19 +264,22 @@ int ProcessPDB::ReadPQR(const std::string& path) {
         static_cast<void>(items.readReal(rec.charge) && items.readReal(rec.radius));
 
         std::vector<ATOMStruct>* mergeInto = nullptr;
+        const PositionIndex* index = nullptr;
         if (rec.recName == "ATOM") {
             if (!mergeATOM) {
                 atoms.push_back(rec);
                 continue;
             }
             mergeInto = &atoms;
+            index = &atomIndex;
         } else if (rec.recName == "HETATM" && mergeHETATM) {
             mergeInto = &hetatms;
+            index = &hetatmIndex;
         } else {
             hetatms.push_back(rec);
             continue;
         }
-        const int k = searchXYZ(rec.x, rec.y, rec.z, *mergeInto);
+        const long long k = index->first(rec.x, rec.y, rec.z);
         if (k != -1) {
             ATOMStruct& target = (*mergeInto)[static_cast<size_t>(k)];
             target.charge = rec.charge;
@@ -236,33 +290,16 @@ int ProcessPDB::ReadPQR(const std::string& path) {
 }
 
 void ProcessPDB::nameTablesFrom(const ProcessPDB& source) {
-    // The source's records by x, so that each atom looks only at the few
-    // within the tolerance; among equals the first of the file wins.
-    std::vector<const ATOMStruct*> byX;
-    for (const std::vector<ATOMStruct>* list : {&source.atoms, &source.hetatms}) {
-        for (const ATOMStruct& rec : *list) byX.push_back(&rec);
-    }
-    std::vector<std::size_t> order(byX.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return byX[a]->x < byX[b]->x; });
+    // Among equals the first of the file wins.
+    const PositionIndex index(recordsOf({&source.atoms, &source.hetatms}));
     for (const ATOMStruct& atom : atoms) {
-        auto at = std::lower_bound(order.begin(), order.end(), atom.x - 0.001f,
-                                   [&](std::size_t i, float x) { return byX[i]->x < x; });
-        std::size_t match = byX.size();
-        for (; at != order.end() && byX[*at]->x <= atom.x + 0.001f; ++at) {
-            const ATOMStruct& rec = *byX[*at];
-            // The tolerance of searchXYZ: differences in float, against the double bound.
-            if (std::fabs(rec.x - atom.x) < 0.0001 && std::fabs(rec.y - atom.y) < 0.0001 &&
-                std::fabs(rec.z - atom.z) < 0.0001) {
-                match = std::min(match, *at);
-            }
-        }
-        if (match == byX.size()) continue;
-        const ATOMStruct* named = byX[match];
+        const long long match = index.first(atom.x, atom.y, atom.z);
+        if (match < 0) continue;
+        const ATOMStruct& named = index.record(match);
         for (ATOMStruct* entry : {&atomTable[atom.serial], &residueTable[atom.resSeq]}) {
-            entry->chainID = named->chainID;
-            entry->resName = named->resName;
-            entry->resSeq = named->resSeq;
+            entry->chainID = named.chainID;
+            entry->resName = named.resName;
+            entry->resSeq = named.resSeq;
         }
     }
 }

@@ -61,6 +61,23 @@ TEST(ReadPQR, MergesIntoExistingAtomsByPosition) {
     EXPECT_TRUE(s.residueTable.empty());
 }
 
+// Of two atoms on one position the first in the list takes the line's charge,
+// also when atoms on other positions lie between them in x.
+TEST(ReadPQR, ADuplicatePositionChargesTheFirstAtomOnly) {
+    ProcessPDB s;
+    for (float x : {5.0f, 4.99995f, 1.0f, 5.0f}) {
+        ATOMStruct a;
+        a.init();
+        a.x = x;
+        s.atoms.push_back(a);
+    }
+    TempFile pqr("ATOM      1  N   GLY     1       5.000   0.000   0.000   0.500   1.500\n", ".pqr");
+    EXPECT_EQ(s.ReadPQR(pqr.path()), 0);
+    ASSERT_EQ(s.ATOMsize(), 4);
+    EXPECT_EQ(s.atoms[0].charge, 0.5f);
+    for (int i : {1, 2, 3}) EXPECT_EQ(s.atoms[static_cast<size_t>(i)].charge, 0.0f) << i;
+}
+
 TEST(ReadPQR, FreshStructureAppendsEveryRecord) {
     const std::string text =
         "ATOM      1  N   GLY     1      21.421   3.562  16.781   0.294   1.824\n"
