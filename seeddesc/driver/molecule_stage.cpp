@@ -25,7 +25,7 @@ void requireReadable(const std::string& option, const std::string& path) {
 
 }  // namespace
 
-ProcessPDB readMolecule(const RunConfig& config) {
+ProcessPDB readMoleculeAtoms(const RunConfig& config) {
     requireReadable("-mol2", config.mol2File);
     if (config.hasPqr) requireReadable("-q", config.pqrFile);
     if (config.hasXlogp) requireReadable("-xlp", config.xlogpFile);
@@ -35,14 +35,25 @@ ProcessPDB readMolecule(const RunConfig& config) {
     molecule.ReadMOL2(config.mol2File);
     if (molecule.size() == 0) throw refusedFile("-mol2", config.mol2File, "holds no atoms");
     molecule.AssignLigandProperties();
+    return molecule;
+}
+
+ProcessPDB readPqrRecords(const RunConfig& config) {
+    ProcessPDB pqrRecords;
+    if (!config.hasPqr) return pqrRecords;
+    // Checked here as well: the reader would print its own message.
+    requireReadable("-q", config.pqrFile);
+    pqrRecords.ReadPQR(config.pqrFile);
+    if (pqrRecords.size() == 0) throw refusedFile("-q", config.pqrFile, "holds no ATOM or HETATM line");
+    return pqrRecords;
+}
+
+void completeMolecule(const RunConfig& config, ProcessPDB& molecule, const ProcessPDB& pqrRecords) {
     if (config.hasPqr) {
-        ProcessPDB pqrAtoms;
-        pqrAtoms.ReadPQR(config.pqrFile);
-        if (pqrAtoms.size() == 0) throw refusedFile("-q", config.pqrFile, "holds no ATOM or HETATM line");
         molecule.ReadPQR(config.pqrFile);
         // The seed file then names the close atoms and residues as the PQR
         // file does: its chains and residue numbers are the structure's own.
-        molecule.nameTablesFrom(pqrAtoms);
+        molecule.nameTablesFrom(pqrRecords);
     }
     if (config.hasXlogp) {
         molecule.Read_XlogP(config.xlogpFile);
@@ -56,7 +67,6 @@ ProcessPDB readMolecule(const RunConfig& config) {
         ligand.ReadPDB(config.ligandPdb);
         if (ligand.size() == 0) throw refusedFile("-l", config.ligandPdb, "holds no ATOM or HETATM record");
     }
-    return molecule;
 }
 
 void mapAtomProperties(const RunConfig& config, std::vector<ATOMStruct> atoms, SurfVec& surfaces, SeedVec& seeds,

@@ -7,13 +7,18 @@
 
 #include <vector>
 
-// The molecule whose surface is described: read from the MOL2 file and typed,
-// then given PQR charges and radii and XLOGP3 contributions when those files
-// are named. Its refusal comes before any other (the maps are read beside it
-// on two threads or more): status 1, naming the option and the file, when a
-// named atom file (-mol2, -q, -xlp, -l) cannot be opened or holds no atoms,
-// and when the XLOGP3 output lists none of the molecule's atoms.
-ProcessPDB readMolecule(const RunConfig& config);
+// The molecule whose surface is described, read in three steps, the first
+// two independent of each other so that they can run side by side: the MOL2
+// atoms, typed (every named atom file is checked first); the PQR file's own
+// records (none without -q); then the PQR charges, radii and names, the
+// XLOGP3 contributions and the ligand check. Run in this order, the steps
+// refuse, before any other refusal (the maps are read beside them on two
+// threads or more): status 1, naming the option and the file, when a named
+// atom file (-mol2, -q, -xlp, -l) cannot be opened or holds no atoms, and
+// when the XLOGP3 output lists none of the molecule's atoms.
+ProcessPDB readMoleculeAtoms(const RunConfig& config);
+ProcessPDB readPqrRecords(const RunConfig& config);
+void completeMolecule(const RunConfig& config, ProcessPDB& molecule, const ProcessPDB& pqrRecords);
 
 // Spreads the atoms' hydrogen-bond roles (always), hydrophobicity (with an
 // XLOGP3 file) and aromaticity (with -ar) onto the surface points and gives

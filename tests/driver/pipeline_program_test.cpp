@@ -581,11 +581,18 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedFirstOnAn
         EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n");
         EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp", "cut.pdb"}), std::set<std::string>{}) << c.message;
     }
-    // On two threads the maps are read beside the molecule; a missing
-    // potential map must not be what is reported.
-    const ProgramRun r = runSeeddesc(dir, runArgs({"-mol2", missing, "-d", missing, "-j", "2"}));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n-mol2 " + missing + cannotOpen + "\n");
+    // The maps are read beside the molecule, and the PQR records beside the
+    // MOL2 atoms; a missing potential map must not be what is reported,
+    // whichever step of the molecule's reading refuses its file.
+    for (const auto& c : {cases[0], cases[5], cases[7], cases[9]}) {
+        for (const char* threads : {"1", "2"}) {
+            std::vector<std::string> more = c.more;
+            more.insert(more.end(), {"-d", missing, "-j", threads});
+            const ProgramRun r = runSeeddesc(dir, runArgs(more));
+            EXPECT_EQ(r.status, 1) << c.message << ", " << threads;
+            EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n") << threads;
+        }
+    }
 }
 
 TEST(SeeddescWallRun, ASelectionThatKeepsNoSeedEndsWithStatusOneAndNoSeedFile) {
