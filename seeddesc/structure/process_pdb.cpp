@@ -73,8 +73,10 @@ class PositionIndex {
 public:
     explicit PositionIndex(std::vector<const ATOMStruct*> records) : records_(std::move(records)), order_(records_.size()) {
         for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](std::size_t a, std::size_t b) { return records_[a]->x < records_[b]->x; });
+        // Equal x in record order, as a stable sort would leave them.
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return records_[a]->x < records_[b]->x || (records_[a]->x == records_[b]->x && a < b);
+        });
     }
 
     // The position of the first record within the tolerance of (x, y, z), or -1.
