@@ -48,12 +48,13 @@ ProcessPDB readPqrRecords(const RunConfig& config) {
     return pqrRecords;
 }
 
-void completeMolecule(const RunConfig& config, ProcessPDB& molecule, const ProcessPDB& pqrRecords) {
+void completeMolecule(const RunConfig& config, ProcessPDB& molecule, ProcessPDB pqrRecords) {
     if (config.hasPqr) {
-        molecule.ReadPQR(config.pqrFile);
         // The seed file then names the close atoms and residues as the PQR
         // file does: its chains and residue numbers are the structure's own.
+        // The naming reads positions only, which taking the records keeps.
         molecule.nameTablesFrom(pqrRecords);
+        molecule.takePQRRecords(std::move(pqrRecords.atoms), std::move(pqrRecords.hetatms));
     }
     if (config.hasXlogp) {
         molecule.Read_XlogP(config.xlogpFile);

@@ -18,7 +18,7 @@
 // when the XLOGP3 output lists none of the molecule's atoms.
 ProcessPDB readMoleculeAtoms(const RunConfig& config);
 ProcessPDB readPqrRecords(const RunConfig& config);
-void completeMolecule(const RunConfig& config, ProcessPDB& molecule, const ProcessPDB& pqrRecords);
+void completeMolecule(const RunConfig& config, ProcessPDB& molecule, ProcessPDB pqrRecords);
 
 // Spreads the atoms' hydrogen-bond roles (always), hydrophobicity (with an
 // XLOGP3 file) and aromaticity (with -ar) onto the surface points and gives

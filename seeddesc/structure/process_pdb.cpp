@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -73,10 +74,9 @@ class PositionIndex {
 public:
     explicit PositionIndex(std::vector<const ATOMStruct*> records) : records_(std::move(records)), order_(records_.size()) {
         for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-        // Equal x in record order, as a stable sort would leave them.
-        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            return records_[a]->x < records_[b]->x || (records_[a]->x == records_[b]->x && a < b);
-        });
+        // Equal x in any order: a search keeps the first position it matches.
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::size_t a, std::size_t b) { return records_[a]->x < records_[b]->x; });
     }
 
     // The position of the first record within the tolerance of (x, y, z), or -1.
@@ -109,7 +109,29 @@ std::vector<const ATOMStruct*> recordsOf(std::initializer_list<const std::vector
     return records;
 }
 
-const std::vector<ATOMStruct> kNoRecords;
+// Into a list of more than one record, each record gives its charge and
+// radius to the first record at its position, if any; into a shorter list
+// the records are appended.
+void takeRecords(std::vector<ATOMStruct>& list, std::vector<ATOMStruct> records) {
+    if (list.size() <= 1) {
+        if (list.empty()) {
+            list = std::move(records);
+        } else {
+            list.insert(list.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+        }
+        return;
+    }
+    // A merge changes only charges and radii, so the positions stay indexed;
+    // a scan of the whole list per record took milliseconds on a protein.
+    const PositionIndex index(recordsOf({&list}));
+    for (const ATOMStruct& rec : records) {
+        const long long k = index.first(rec.x, rec.y, rec.z);
+        if (k == -1) continue;
+        ATOMStruct& target = list[static_cast<std::size_t>(k)];
+        target.charge = rec.charge;
+        target.radius = rec.radius;
+    }
+}
 
 float distance(float ax, float ay, float az, float bx, float by, float bz) {
     const float dx = ax - bx;
@@ -228,12 +250,7 @@ int ProcessPDB::ReadPQR(const std::string& path) {
         std::cout << "Cannot open " << path << "\n";
         return -1;
     }
-    const bool mergeATOM = atoms.size() > 1;
-    const bool mergeHETATM = hetatms.size() > 1;
-    // A merge changes only charges and radii, so the positions stay indexed;
-    // a scan of the whole list per line took milliseconds on a protein.
-    const PositionIndex atomIndex(recordsOf({mergeATOM ? &atoms : &kNoRecords}));
-    const PositionIndex hetatmIndex(recordsOf({mergeHETATM ? &hetatms : &kNoRecords}));
+    std::vector<ATOMStruct> atomRecords, hetatmRecords;
     std::string line;
     int lineNumber = 0;
     ATOMStruct rec;
@@ -264,31 +281,17 @@ int ProcessPDB::ReadPQR(const std::string& path) {
                              1);
         }
         static_cast<void>(items.readReal(rec.charge) && items.readReal(rec.radius));
-
-        std::vector<ATOMStruct>* mergeInto = nullptr;
-        const PositionIndex* index = nullptr;
-        if (rec.recName == "ATOM") {
-            if (!mergeATOM) {
-                atoms.push_back(rec);
-                continue;
-            }
-            mergeInto = &atoms;
-            index = &atomIndex;
-        } else if (rec.recName == "HETATM" && mergeHETATM) {
-            mergeInto = &hetatms;
-            index = &hetatmIndex;
-        } else {
-            hetatms.push_back(rec);
-            continue;
-        }
-        const long long k = index->first(rec.x, rec.y, rec.z);
-        if (k != -1) {
-            ATOMStruct& target = (*mergeInto)[static_cast<size_t>(k)];
-            target.charge = rec.charge;
-            target.radius = rec.radius;
-        }
+        (rec.recName == "ATOM" ? atomRecords : hetatmRecords).push_back(rec);
     }
+    takePQRRecords(std::move(atomRecords), std::move(hetatmRecords));
     return 0;
+}
+
+void ProcessPDB::takePQRRecords(std::vector<ATOMStruct> atomRecords, std::vector<ATOMStruct> hetatmRecords) {
+    // ATOM records reach only the ATOM list and HETATM records only the
+    // HETATM list, so taking each list whole keeps the file's order in both.
+    takeRecords(atoms, std::move(atomRecords));
+    takeRecords(hetatms, std::move(hetatmRecords));
 }
 
 void ProcessPDB::nameTablesFrom(const ProcessPDB& source) {

@@ -39,6 +39,9 @@ public:
     // 0 when read. Into a structure that holds atoms already, matched lines
     // only add charge and radius.
     int ReadPQR(const std::string& path);
+    // What ReadPQR does with a file's records, from records read already
+    // (a fresh structure's ATOM and HETATM lists, in file order).
+    void takePQRRecords(std::vector<ATOMStruct> atomRecords, std::vector<ATOMStruct> hetatmRecords);
     // Atoms and bonds of the first molecule of a Tripos MOL2 file; the number
     // of bonds, or 0 when the file has no bond section.
     int ReadMOL2(const std::string& path);

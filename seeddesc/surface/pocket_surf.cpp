@@ -331,16 +331,17 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
     // Visible-list positions by the grid point of their surface point, in
     // list order for each grid point.
     const GridBox box(surfs, visible);
+    std::vector<std::size_t> cellOf(visible.size());
     std::vector<int> first(box.size() + 1, 0);
-    for (int i : visible) ++first[static_cast<std::size_t>(box.cell(tripleOf(surfs.at(static_cast<std::size_t>(i))))) + 1];
+    for (std::size_t j = 0; j < visible.size(); ++j) {
+        cellOf[j] = static_cast<std::size_t>(box.cell(tripleOf(surfs.at(static_cast<std::size_t>(visible[j])))));
+        ++first[cellOf[j] + 1];
+    }
     for (std::size_t cell = 1; cell < first.size(); ++cell) first[cell] += first[cell - 1];
     std::vector<int> positions(visible.size());
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
-        for (std::size_t j = 0; j < visible.size(); ++j) {
-            const long long cell = box.cell(tripleOf(surfs[static_cast<std::size_t>(visible[j])]));
-            positions[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell)]++)] = static_cast<int>(j);
-        }
+        for (std::size_t j = 0; j < visible.size(); ++j) positions[static_cast<std::size_t>(fill[cellOf[j]]++)] = static_cast<int>(j);
     }
     // A pocket entry's block is counted whole, moved entries included: were
     // only the entries still unmoved counted, whether a block grows would

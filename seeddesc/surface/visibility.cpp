@@ -204,13 +204,13 @@ Sum orderFreeSum(std::vector<double>& values) {
 // two bits of padding, so a window reaching before the row reads zeros.
 class OccupiedRows {
 public:
-    OccupiedRows(const GridFrame& frame, const GridLookup& lookup, const SeedVec& seeds)
-        : ny_(frame.gs[1]), wordsPerRow_((frame.gs[2] + kPad + 63) / 64 + 1) {
-        words_.assign(static_cast<std::size_t>(std::max(frame.gs[0], 0)) * std::max(ny_, 0) * wordsPerRow_, 0);
+    OccupiedRows(const SeedVec& seeds, const GridLookup& lookup)
+        : ny_(seeds.gs[1]), wordsPerRow_((seeds.gs[2] + kPad + 63) / 64 + 1) {
+        words_.assign(static_cast<std::size_t>(std::max(seeds.gs[0], 0)) * std::max(ny_, 0) * wordsPerRow_, 0);
         for (int t = 0; t < seeds.size(); ++t) {
             int a, b, c;
             seeds.getABC(a, b, c, t);
-            if (!SeedVec::CHECK_RANGE(a, b, c, frame.gs[0], frame.gs[1], frame.gs[2])) continue;
+            if (!SeedVec::CHECK_RANGE(a, b, c, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
             if (lookup.at(a, b, c) == -1) continue;
             const std::size_t bit = static_cast<std::size_t>(c + kPad);
             words_[row(a, b) + bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -245,7 +245,7 @@ void smoothSeedVisibility(SeedVec& seeds, int threads) {
     std::vector<double> before(all.size());
     for (std::size_t s = 0; s < all.size(); ++s) before[s] = all[s].getPro(4);
     const GridLookup lookup = seedLookup(seeds);
-    const OccupiedRows occupied(seeds, lookup, seeds);
+    const OccupiedRows occupied(seeds, lookup);
     // Each seed's mean from `before` alone; stored afterwards in seed order.
     std::vector<double> smoothed(all.size());
     std::vector<char> found(all.size(), 0);
