@@ -48,13 +48,22 @@ std::vector<int> findPocketStage(const RunConfig& config, const VolumeDX& filled
     return findPocket(surfaces, config.ligandPdb, filled, kPocketCutoffA, log);
 }
 
-float keepPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds, SurfVec& surfaces) {
-    float pocketSize = kDefaultPocketSizeA;
-    if (!config.hasLigand) return pocketSize;
-    keepPocket(surfaces, pocket);
-    remapSeeds(seeds, surfaces);
-    if (config.pocketSizeInterface) pocketSize = measurePocket(config, surfaces);
-    return pocketSize;
+std::optional<WholeSurface> cutPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds,
+                                           SurfVec& surfaces) {
+    if (!config.hasLigand) return std::nullopt;
+    // Moved, not copied: the whole seeds stay linked to the whole points.
+    std::optional<WholeSurface> whole(WholeSurface{std::move(surfaces), std::move(seeds)});
+    surfaces.init();
+    static_cast<GridFrame&>(surfaces) = whole->surfaces;
+    surfaces.setSurfs(pocketPoints(whole->surfaces, pocket));
+    seeds.init();
+    static_cast<GridFrame&>(seeds) = whole->seeds;
+    seeds.setSeeds(seedsOnSurface(whole->seeds, surfaces));
+    return whole;
+}
+
+float pocketSizeStage(const RunConfig& config, const SurfVec& surfaces) {
+    return config.hasLigand && config.pocketSizeInterface ? measurePocket(config, surfaces) : kDefaultPocketSizeA;
 }
 
 void runLigandStage(const RunConfig& config, float pocketSize, SeedVec& seeds) {

@@ -5,6 +5,7 @@
 #include "surf_vec.h"
 #include "volume_dx.h"
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -13,11 +14,22 @@
 std::vector<int> findPocketStage(const RunConfig& config, const VolumeDX& filled, const SurfVec& surfaces,
                                  std::ostream& log);
 
-// With a ligand, cuts the surface down to that pocket and re-links the seeds;
-// with -lcs also measures the pocket. Returns the pocket size in Angstrom (the
-// smallest edge of the compacted pocket grid), 5.0 when the pocket is not
-// measured.
-float keepPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds, SurfVec& surfaces);
+// The surface and the seeds a pocket was cut from, still linked to each other.
+struct WholeSurface {
+    SurfVec surfaces;
+    SeedVec seeds;
+};
+
+// With a ligand, `surfaces` and `seeds` become the pocket's points and the
+// seeds on them (see keepPocket and remapSeeds), and the whole lists they held
+// are returned for the stages that read beyond the pocket. Without one,
+// nothing changes and nothing is returned.
+std::optional<WholeSurface> cutPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds,
+                                           SurfVec& surfaces);
+
+// The pocket size in Angstrom: with -lcs, the smallest edge of the compacted
+// grid of the pocket's points; 5.0 otherwise.
+float pocketSizeStage(const RunConfig& config, const SurfVec& surfaces);
 
 // Keeps the seeds at the interface with the ligand.
 void runLigandStage(const RunConfig& config, float pocketSize, SeedVec& seeds);

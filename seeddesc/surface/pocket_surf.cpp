@@ -413,12 +413,14 @@ std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& liga
     return findPocketPoints(surfaces, {centre}, centre, filled, cutoffA, ligandFile);
 }
 
-void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket) {
+void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket) { surfaces.setSurfs(pocketPoints(surfaces, pocket)); }
+
+SurfList pocketPoints(const SurfVec& surfaces, const std::vector<int>& pocket) {
     const SurfList& surfs = surfaces.getSurfs();
-    SurfList pocketSurfs;
-    pocketSurfs.reserve(pocket.size());
-    for (int i : pocket) pocketSurfs.push_back(surfs.at(static_cast<std::size_t>(i)));
-    surfaces.setSurfs(std::move(pocketSurfs));
+    SurfList points;
+    points.reserve(pocket.size());
+    for (int i : pocket) points.push_back(surfs.at(static_cast<std::size_t>(i)));
+    return points;
 }
 
 void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {

@@ -50,6 +50,8 @@ std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& liga
 // ... and the surface list replaced by copies of those points, properties
 // included, with its grid table rebuilt.
 void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket);
+// The copies keepPocket makes, as a list.
+SurfList pocketPoints(const SurfVec& surfaces, const std::vector<int>& pocket);
 
 // The growth step of PocketSurf, on its own for testing against a direct
 // transcription. `visible` holds indices into `surfs`, one per direction cell

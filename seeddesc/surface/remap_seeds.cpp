@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
-void remapSeeds(SeedVec& seeds, SurfVec& surfaces) {
+void remapSeeds(SeedVec& seeds, SurfVec& surfaces) { seeds.setSeeds(seedsOnSurface(seeds, surfaces)); }
+
+SeedList seedsOnSurface(const SeedVec& seeds, SurfVec& surfaces) {
     SeedList kept;
     kept.reserve(static_cast<std::size_t>(surfaces.size()));
     std::unordered_set<long long> finished;
@@ -22,5 +24,5 @@ void remapSeeds(SeedVec& seeds, SurfVec& surfaces) {
         surfaces.getSurf(at)->setSeedIndex(static_cast<int>(kept.size()));
         kept.push_back(std::move(copy));
     }
-    seeds.setSeeds(std::move(kept));
+    return kept;
 }

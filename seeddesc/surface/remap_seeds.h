@@ -11,3 +11,6 @@
 // rebuilt for the kept seeds at the end. A surface point left without a seed
 // carries -1.
 void remapSeeds(SeedVec& seeds, SurfVec& surfaces);
+
+// The seeds remapSeeds keeps, as a list, leaving `seeds` as it is.
+SeedList seedsOnSurface(const SeedVec& seeds, SurfVec& surfaces);

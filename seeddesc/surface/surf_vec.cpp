@@ -11,6 +11,13 @@ SurfVec::SurfVec(const SurfVec& other)
       surfs_(std::make_shared<SurfList>(*other.surfs_)),
       abcIndex_(other.abcIndex_) {}
 
+SurfVec::SurfVec(SurfVec&& other)
+    : GridFrame(other),
+      surfs_(std::exchange(other.surfs_, std::make_shared<SurfList>())),
+      abcIndex_(std::move(other.abcIndex_)) {
+    other.abcIndex_ = GridIndexTable();
+}
+
 SurfVec& SurfVec::operator=(const SurfVec& other) {
     if (this != &other) {
         GridFrame::operator=(other);

@@ -25,6 +25,9 @@ public:
     // Copies hold their own list: a copy's points are not the original's.
     SurfVec(const SurfVec& other);
     SurfVec& operator=(const SurfVec& other);
+    // Takes the list itself, so the seeds linked to it stay linked to this
+    // collection's points; `other` is left with a new empty list.
+    SurfVec(SurfVec&& other);
 
     // Parameters 0, a new empty list, an empty table.
     void init();

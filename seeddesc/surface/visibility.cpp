@@ -236,10 +236,14 @@ private:
     std::vector<std::uint64_t> words_;
 };
 
-// Every seed takes the mean of the values before the pass of the seeds
-// within two grid steps, itself included, so that no seed's result depends on
-// which neighbours a scan had smoothed already.
-void smoothSeedVisibility(SeedVec& seeds, int threads) {
+// Whether member i is asked for: every member when none is marked.
+bool wanted(const std::vector<char>& marks, int i) { return marks.empty() || marks[static_cast<std::size_t>(i)] != 0; }
+
+// Every seed that `smoothed` marks (all when it is empty) takes the mean of
+// the values before the pass of the seeds within two grid steps, itself
+// included, so that no seed's result depends on which neighbours a scan had
+// smoothed already.
+void smoothSeedVisibility(SeedVec& seeds, const std::vector<char>& smoothed, int threads) {
     const SeedList& all = seeds.getSeeds();
     const int n = seeds.size();
     std::vector<double> before(all.size());
@@ -247,10 +251,11 @@ void smoothSeedVisibility(SeedVec& seeds, int threads) {
     const GridLookup lookup = seedLookup(seeds);
     const OccupiedRows occupied(seeds, lookup);
     // Each seed's mean from `before` alone; stored afterwards in seed order.
-    std::vector<double> smoothed(all.size());
+    std::vector<double> means(all.size());
     std::vector<char> found(all.size(), 0);
     std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
     runParallelLoop(n, threads, [&](int s, int worker) {
+        if (!wanted(smoothed, s)) return;
         std::vector<double>& near = scratch[static_cast<std::size_t>(worker)];
         int a, b, c;
         all[static_cast<std::size_t>(s)].getABC(a, b, c);
@@ -282,11 +287,11 @@ void smoothSeedVisibility(SeedVec& seeds, int threads) {
         if (near.empty()) return;
         // single-precision accumulator: each partial sum is rounded to float
         const float sum = orderFreeSum<float>(near);
-        smoothed[static_cast<std::size_t>(s)] = static_cast<double>(sum / static_cast<float>(near.size()));
+        means[static_cast<std::size_t>(s)] = static_cast<double>(sum / static_cast<float>(near.size()));
         found[static_cast<std::size_t>(s)] = 1;
     });
     for (std::size_t s = 0; s < all.size(); ++s) {
-        if (found[s]) all[s].setPro(smoothed[s], 4);
+        if (found[s]) all[s].setPro(means[s], 4);
     }
 }
 
@@ -380,34 +385,205 @@ void spreadToSurface(SurfVec& surfaces, int threads) {
     }
 }
 
-}  // namespace
-
-void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int threads) {
-    if (!sameGrid(mask, seeds)) {
-        std::cout << "Parameter mismatch in SurfVis\n";
-        return;
-    }
-    if (seeds.size() > 0 && !mask.getGrid()) throw FatalError("the solvent mask holds no values\n", -1);
-    const std::vector<Offset> shell = shellOffsets(shellCounts(mask, radiusA));
-
+// Slot 4 of every seed that `scanned` marks (all when it is empty): the open
+// fraction of the shell about it. The other seeds get 0.
+void scanSeeds(const VolumeDX& mask, const VisibilityShell& shell, SeedVec& seeds, const std::vector<char>& scanned,
+               int threads) {
     // One value per seed from read-only inputs (the mask and the seeds' own
     // surface links, no grid table), stored afterwards.
-    std::vector<double> raw(static_cast<std::size_t>(seeds.size()));
-    const ShellScan scan(mask, shell);
+    std::vector<double> raw(static_cast<std::size_t>(seeds.size()), 0.0);
+    const ShellScan scan(mask, shell.offsets());
     runParallelLoop(seeds.size(), threads, [&](int i, int) {
+        if (!wanted(scanned, i)) return;
         int a, b, c;
         seeds.getABC(a, b, c, i);
         raw[static_cast<std::size_t>(i)] = scan.visibility(a, b, c);
     });
     for (int i = 0; i < seeds.size(); ++i) seeds.getSeeds()[static_cast<std::size_t>(i)].setPro(raw[static_cast<std::size_t>(i)], 4);
-    smoothSeedVisibility(seeds, threads);
 }
 
-void Visibility::SmoothSeeds(SeedVec& seeds, int threads) { smoothSeedVisibility(seeds, threads); }
+// The first wave of spreadToSurface for the listed points alone: each of them
+// without a value takes the mean around it, read from the values before the
+// wave, as the whole wave gives it. True when every one of them gets a value
+// in it; otherwise nothing is stored, as a later wave would decide the rest.
+bool spreadFirstWave(SurfVec& surfaces, const std::vector<int>& points, int threads) {
+    const int n = surfaces.size();
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (int t = 0; t < n; ++t) values[static_cast<std::size_t>(t)] = surfaces.getSurf(t)->getPro(4);
+    std::vector<char> listed(static_cast<std::size_t>(n), 0);
+    std::vector<int> open;
+    for (int t : points) {
+        if (values[static_cast<std::size_t>(t)] != 0.0 || listed[static_cast<std::size_t>(t)]) continue;
+        listed[static_cast<std::size_t>(t)] = 1;
+        open.push_back(t);
+    }
+    const GridLookup lookup = surfaceLookup(surfaces);
+    const int count = static_cast<int>(open.size());
+    std::vector<double> means(open.size(), 0.0);
+    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(count, threads)));
+    runParallelLoop(count, threads, [&](int w, int worker) {
+        means[static_cast<std::size_t>(w)] =
+            neighbourhoodMean(surfaces, lookup, values, open[static_cast<std::size_t>(w)], scratch[static_cast<std::size_t>(worker)]);
+    });
+    if (std::find(means.begin(), means.end(), 0.0) != means.end()) return false;
+    for (std::size_t w = 0; w < open.size(); ++w) surfaces.getSurf(open[w])->setPro(means[w], 4);
+    return true;
+}
+
+// Flags over a box of grid points, a byte each: the region around a pocket
+// is a small part of the grid.
+class GridZone {
+public:
+    using Triple = std::array<int, 3>;
+
+    // The box lo .. hi on every axis, both ends included; empty when lo > hi.
+    GridZone(const Triple& lo, const Triple& hi) : lo_(lo) {
+        std::size_t n = 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            side_[axis] = std::max(hi[axis] - lo[axis] + 1, 0);
+            n *= static_cast<std::size_t>(side_[axis]);
+        }
+        flags_.assign(n, 0);
+    }
+
+    // Sets `flag` at the points of the box within r steps of (a, b, c) on
+    // every axis.
+    void add(const Triple& centre, int r, char flag) {
+        int from[3], to[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            from[axis] = std::max(centre[axis] - r - lo_[axis], 0);
+            to[axis] = std::min(centre[axis] + r - lo_[axis], side_[axis] - 1);
+            if (from[axis] > to[axis]) return;
+        }
+        for (int i = from[0]; i <= to[0]; ++i) {
+            for (int j = from[1]; j <= to[1]; ++j) {
+                for (int k = from[2]; k <= to[2]; ++k) flags_[cell(i, j, k)] |= flag;
+            }
+        }
+    }
+
+    // The flags at grid point (a, b, c); none outside the box.
+    char at(const Triple& p) const {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (p[axis] < lo_[axis] || p[axis] >= lo_[axis] + side_[axis]) return 0;
+        }
+        return flags_[cell(p[0] - lo_[0], p[1] - lo_[1], p[2] - lo_[2])];
+    }
+
+private:
+    std::size_t cell(int i, int j, int k) const {
+        return (static_cast<std::size_t>(i) * static_cast<std::size_t>(side_[1]) + static_cast<std::size_t>(j)) *
+                   static_cast<std::size_t>(side_[2]) +
+               static_cast<std::size_t>(k);
+    }
+
+    Triple lo_;
+    int side_[3];
+    std::vector<char> flags_;
+};
+
+// The seeds whose values the needs read: smoothed, the seeds on the needed
+// points and their neighbours (whose values the first wave of spreading
+// averages) and the seeds within the histogram radius of each centre;
+// scanned, the seeds within two steps of those (the smoothing's reach).
+struct SeedsRead {
+    std::vector<char> smoothed, scanned;
+};
+
+SeedsRead seedsRead(const SeedVec& seeds, const SurfVec& surfaces, const VisibilityNeeds& needs) {
+    constexpr char kSmoothed = 1, kScanned = 2;
+    constexpr int kSpreadReach = 1, kSmoothingReach = 2;
+    const int radius = VisibilitySnapshot::radiusSteps(seeds, needs.histogramRadiusA);
+    std::vector<std::pair<GridZone::Triple, int>> boxes;
+    for (int t : needs.points) {
+        const Surf& point = *surfaces.getSurf(t);
+        boxes.push_back({{point.a, point.b, point.c}, kSpreadReach});
+    }
+    for (const GridZone::Triple& centre : needs.centres) boxes.push_back({centre, radius});
+
+    GridZone::Triple lo{0, 0, 0}, hi{-1, -1, -1};
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const int from = boxes[b].first[axis] - boxes[b].second - kSmoothingReach;
+            const int to = boxes[b].first[axis] + boxes[b].second + kSmoothingReach;
+            lo[axis] = b == 0 ? from : std::min(lo[axis], from);
+            hi[axis] = b == 0 ? to : std::max(hi[axis], to);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = std::max(lo[axis], 0);
+        hi[axis] = std::min(hi[axis], seeds.gs[axis] - 1);
+    }
+    GridZone zone(lo, hi);
+    for (const auto& [centre, reach] : boxes) zone.add(centre, reach, kSmoothed);
+
+    const int n = seeds.size();
+    std::vector<GridZone::Triple> at(static_cast<std::size_t>(n), GridZone::Triple{-1, -1, -1});
+    SeedsRead read{std::vector<char>(static_cast<std::size_t>(n), 0), std::vector<char>(static_cast<std::size_t>(n), 0)};
+    for (int i = 0; i < n; ++i) {
+        GridZone::Triple& p = at[static_cast<std::size_t>(i)];
+        seeds.getABC(p[0], p[1], p[2], i);
+        if (!(zone.at(p) & kSmoothed)) continue;
+        read.smoothed[static_cast<std::size_t>(i)] = 1;
+        zone.add(p, kSmoothingReach, kScanned);
+    }
+    for (int i = 0; i < n; ++i) read.scanned[static_cast<std::size_t>(i)] = (zone.at(at[static_cast<std::size_t>(i)]) & kScanned) ? 1 : 0;
+    return read;
+}
+
+}  // namespace
+
+VisibilityShell::VisibilityShell(const VolumeDX& mask, const SeedVec& seeds, float radiusA) {
+    if (!sameGrid(mask, seeds)) {
+        std::cout << "Parameter mismatch in SurfVis\n";
+        return;
+    }
+    if (seeds.size() > 0 && !mask.getGrid()) throw FatalError("the solvent mask holds no values\n", -1);
+    offsets_ = shellOffsets(shellCounts(mask, radiusA));
+    usable_ = true;
+}
+
+void Visibility::SeedVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, int threads) {
+    const VisibilityShell shell(mask, seeds, radiusA);
+    if (!shell.usable()) return;
+    scanSeeds(mask, shell, seeds, {}, threads);
+    smoothSeedVisibility(seeds, {}, threads);
+}
+
+void Visibility::SmoothSeeds(SeedVec& seeds, int threads) { smoothSeedVisibility(seeds, {}, threads); }
 
 void Visibility::SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads) {
     SeedVis_lig(mask, radiusA, seeds, threads);
     spreadToSurface(surfaces, threads);
+}
+
+void Visibility::SurfVis(const VisibilityShell& shell, const VolumeDX& mask, SeedVec& seeds, SurfVec& surfaces,
+                         int threads) {
+    if (shell.usable()) {
+        scanSeeds(mask, shell, seeds, {}, threads);
+        smoothSeedVisibility(seeds, {}, threads);
+    }
+    spreadToSurface(surfaces, threads);
+}
+
+void Visibility::SurfVisFor(const VisibilityShell& shell, const VolumeDX& mask, SeedVec& seeds, SurfVec& surfaces,
+                            const VisibilityNeeds& needs, int threads) {
+    bool onGrid = shell.usable();
+    for (int t : needs.points) {
+        const Surf* point = surfaces.getSurf(t);
+        onGrid = onGrid && point && SeedVec::CHECK_RANGE(point->a, point->b, point->c, seeds.gs[0], seeds.gs[1], seeds.gs[2]);
+    }
+    if (!onGrid) {
+        SurfVis(shell, mask, seeds, surfaces, threads);
+        return;
+    }
+    const SeedsRead read = seedsRead(seeds, surfaces, needs);
+    scanSeeds(mask, shell, seeds, read.scanned, threads);
+    smoothSeedVisibility(seeds, read.smoothed, threads);
+    if (spreadFirstWave(surfaces, needs.points, threads)) return;
+    // The whole run scans and smooths every seed again, which sets every
+    // value the part-run set; the points without a seed were left as they were.
+    SurfVis(shell, mask, seeds, surfaces, threads);
 }
 
 VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, float radiusA)
@@ -415,9 +591,7 @@ VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, flo
     if (nBins_ < 1) {
         throw FatalError("visibility histogram bin width " + std::to_string(binWidth) + " gives no bins\n", -1);
     }
-    // The spacings are summed in float, the mean and the quotient taken in double.
-    const float spacingSum = seeds.del[0] + seeds.del[1] + seeds.del[2];
-    r_ = roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
+    r_ = radiusSteps(seeds, radiusA);
     side_ = std::max(r_, 1);
     for (int axis = 0; axis < 3; ++axis) cells_[axis] = std::max(1, (seeds.gs[axis] + side_ - 1) / side_);
 
@@ -444,6 +618,12 @@ VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, flo
         seeds.getABC(m.a, m.b, m.c, t);
         m.visibility = seeds.getSeeds()[static_cast<std::size_t>(t)].getPro(4);
     }
+}
+
+int VisibilitySnapshot::radiusSteps(const GridFrame& frame, float radiusA) {
+    // The spacings are summed in float, the mean and the quotient taken in double.
+    const float spacingSum = frame.del[0] + frame.del[1] + frame.del[2];
+    return roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
 }
 
 std::vector<float> VisibilitySnapshot::histogramAt(int a, int b, int c) const {

@@ -4,7 +4,35 @@
 #include "surf_vec.h"
 #include "volume_dx.h"
 
+#include <array>
 #include <vector>
+
+// The shell that a visibility scan counts, with the checks and reports that
+// come before any scan: a mask on other grid parameters than the seeds' is
+// reported ("Parameter mismatch in SurfVis") and leaves the shell unusable; a
+// mask without values ends the run when there are seeds; a radius whose box is
+// even or too small is reported as adjusted. A run makes it where these
+// reports belong in its output, and scans with it later.
+class VisibilityShell {
+public:
+    VisibilityShell(const VolumeDX& mask, const SeedVec& seeds, float radiusA);
+
+    bool usable() const { return usable_; }
+    const std::vector<std::array<int, 3>>& offsets() const { return offsets_; }
+
+private:
+    bool usable_ = false;
+    std::vector<std::array<int, 3>> offsets_;
+};
+
+// What of a visibility run reaches an output: the slot-4 values of some
+// surface points (list indices), and the histograms counted about some grid
+// points, which read the seeds within the histogram radius of each.
+struct VisibilityNeeds {
+    std::vector<int> points;
+    std::vector<std::array<int, 3>> centres;
+    float histogramRadiusA = 0.0f;
+};
 
 // How open the solvent is around the surface: for every seed the fraction of
 // a spherical shell about it that lies in solvent, smoothed over nearby
@@ -28,6 +56,21 @@ struct Visibility {
     // `threads` threads.
     static void SurfVis_lig(VolumeDX mask, float radiusA, SeedVec& seeds, SurfVec& surfaces, int threads = 1);
 
+    // SurfVis_lig with a shell made before.
+    static void SurfVis(const VisibilityShell& shell, const VolumeDX& mask, SeedVec& seeds, SurfVec& surfaces,
+                        int threads = 1);
+
+    // SurfVis_lig for what `needs` reads only: the needed points, and the
+    // seeds within the histogram radius of each centre, get exactly the values
+    // SurfVis_lig gives them; other values may stay unset or part-made. Only
+    // the seeds those values read are scanned and smoothed, and only the
+    // needed points are spread to. A needed point that the first wave of the
+    // spreading leaves without a value depends on points further out, and a
+    // needed point off the grid on seeds no zone holds: then the whole
+    // surface is done as SurfVis_lig does it.
+    static void SurfVisFor(const VisibilityShell& shell, const VolumeDX& mask, SeedVec& seeds, SurfVec& surfaces,
+                           const VisibilityNeeds& needs, int threads = 1);
+
     // The smoothing step of SeedVis_lig on its own, for testing against a
     // direct transcription: every seed takes the mean of the slot-4 values
     // that the seeds within two grid steps (itself included, as the grid
@@ -46,6 +89,10 @@ public:
     // binWidth sets the number of bins over [0, 1); radiusA (Angstrom) is
     // rounded to grid steps. A width that gives no bin ends the run.
     VisibilitySnapshot(const SeedVec& seeds, float binWidth, float radiusA);
+
+    // The radius in grid steps on the seeds' grid: the histograms count the
+    // seeds strictly closer than this to their centre.
+    static int radiusSteps(const GridFrame& frame, float radiusA);
 
     // [nBins, h1 .. hnBins]: the slot-4 values of the filed seeds strictly
     // within the radius of grid point (a, b, c); values of 1 or more, or not a

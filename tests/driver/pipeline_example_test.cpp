@@ -308,10 +308,11 @@ TEST_F(DmsoExample, RunsOnTwoOrThreeThreadsWriteTheSameFilesAsOnOne) {
     }
 }
 
-TEST_F(DmsoExample, APocketSearchThatFailsBesideTheVisibilityTellsItsStepsInOrder) {
+TEST_F(DmsoExample, APocketSearchThatFailsBesideTheMapsTellsItsStepsInOrder) {
     // The ligand moved 500 A along x faces no surface. The pocket search runs
-    // beside the visibility on two threads; its lines must still follow the
-    // visibility's and precede the failure, as on one thread.
+    // beside the reading of the potential map and the molecule on two
+    // threads; its lines must still follow the visibility's report and
+    // precede the failure, as on one thread.
     std::string far;
     for (const std::string& line : linesOf(readText(kLigand))) {
         if (line.rfind("HETATM", 0) == 0 || line.rfind("ATOM", 0) == 0) {

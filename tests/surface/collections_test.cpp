@@ -112,6 +112,23 @@ TEST(SurfVec, IndexAccessCopiesAndInit) {
     EXPECT_EQ(m.seeds.getSeed(0)->getSurf()->a, 2);
 }
 
+TEST(SurfVec, AMoveTakesTheListTheSeedsAreLinkedTo) {
+    Model m({{1, 2, 3, 0}, {2, 2, 3, 1}});
+    SurfVec moved(std::move(m.surfaces));
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved.gs[2], 30);
+    EXPECT_EQ(moved.getSurfIndex(2, 2, 3), 1);
+    m.seeds.getSeed(0)->setPro(0.75, 4);
+    EXPECT_EQ(moved.getSurf(1)->getPro(4), 0.75);
+    // The collection moved from holds a new empty list that works as one.
+    EXPECT_EQ(m.surfaces.size(), 0);
+    EXPECT_EQ(m.surfaces.getSurfIndex(2, 2, 3), -1);
+    EXPECT_EQ(m.surfaces.pushSurf(pointAt(m.surfaces, 4, 4, 4)), 0);
+    m.surfaces.mapSurfABC();
+    EXPECT_EQ(m.surfaces.getSurfIndex(4, 4, 4), 0);
+    EXPECT_EQ(moved.size(), 2);
+}
+
 TEST(GridFrame, TransformsMatchTheGridAndInvertEachOther) {
     GridFrame frame;
     frame.setPara(97, 95, 61, 0.5f, 0.375f, 1.1f, 17.998f, 17.789f, 20.455f);

@@ -1,6 +1,7 @@
 #include "example_surface.h"
 #include "grid/cout_capture.h"
 #include "interface_seed.h"
+#include "pocket_surf.h"
 #include "process_pdb.h"
 #include "seed_distances.h"
 #include "seed_selection.h"
@@ -115,6 +116,51 @@ TEST(SeedStagesOnTheFkbpPocket, VisibilitySelectionInterfaceAndDistances) {
             // One step moves at most one point along each axis.
             EXPECT_GE(d, static_cast<float>(std::max({std::abs(a - p), std::abs(b - q), std::abs(c - r)})));
         }
+    }
+}
+
+// The visibility of the DMSO pocket alone, as a run with the ligand needs it:
+// its points, and the histograms about every fifth seed on them, against the
+// whole surface's visibility, bit for bit, on one and two threads.
+TEST(SeedStagesOnTheFkbpPocket, PocketVisibilityEqualsTheWholeSurfaceRun) {
+    const std::string ligand = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/ligand.pdb";
+    for (int threads : {1, 2}) {
+        ExampleSurface whole(kWithFilledMap | kWithSeedTable), part(kWithFilledMap | kWithSeedTable);
+        CoutCapture out;
+        Visibility::SurfVis_lig(whole.builder.getSurfFilled(), 4.8f, whole.seeds, whole.surfaces, threads);
+
+        const VolumeDX filled = part.builder.getSurfFilled();
+        VisibilityNeeds needs;
+        needs.points = findPocket(part.surfaces, ligand, filled, 15.0f, std::cout);
+        needs.histogramRadiusA = 4.8f;
+        std::vector<int> centreSeeds;
+        for (size_t k = 0; k < needs.points.size(); ++k) {
+            const Surf& p = *part.surfaces.getSurf(needs.points[k]);
+            if (p.seedIndex < 0 || k % 5 != 0) continue;
+            centreSeeds.push_back(p.seedIndex);
+            needs.centres.push_back({p.a, p.b, p.c});
+        }
+        ASSERT_GT(needs.points.size(), 1000u);
+        ASSERT_LT(needs.points.size(), static_cast<size_t>(part.surfaces.size() / 2));
+        const VisibilityShell shell(filled, part.seeds, 4.8f);
+        Visibility::SurfVisFor(shell, filled, part.seeds, part.surfaces, needs, threads);
+
+        for (int t : needs.points) {
+            ASSERT_EQ(part.surfaces.getSurf(t)->getPro(4), whole.surfaces.getSurf(t)->getPro(4)) << "point " << t;
+        }
+        const VisibilitySnapshot wholeSnapshot(whole.seeds, 0.1f, 4.8f), partSnapshot(part.seeds, 0.1f, 4.8f);
+        for (const std::array<int, 3>& c : needs.centres) {
+            ASSERT_EQ(partSnapshot.histogramAt(c[0], c[1], c[2]), wholeSnapshot.histogramAt(c[0], c[1], c[2]));
+        }
+        // The seeds far from the pocket were left alone.
+        int unscanned = 0;
+        for (int s = 0; s < part.seeds.size(); ++s) {
+            unscanned += part.seeds.getSeeds()[static_cast<size_t>(s)].getPro(4) == 0.0 &&
+                                 whole.seeds.getSeeds()[static_cast<size_t>(s)].getPro(4) != 0.0
+                             ? 1
+                             : 0;
+        }
+        EXPECT_GT(unscanned, part.seeds.size() / 4);
     }
 }
 

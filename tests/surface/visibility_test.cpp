@@ -188,11 +188,8 @@ TEST(Visibility, OtherSurfacePointsTakeTheirValuesInWavesFromTheSeeds) {
     }
 }
 
-// Slot 4 of every surface point by grid index, after SurfVis_lig on a wavy
-// sheet of surface points listed in the given order, seeds on every third,
-// under a mask with solvent above the sheet and scattered solvent below.
-std::map<std::array<int, 3>, double> sheetVisibility(const std::vector<std::array<int, 3>>& points) {
-    SeedGridFixture f(24, 24, 24, 0.5f);
+// Solvent above a wavy sheet at c = 12 .. 14 and scattered below it.
+VolumeDX sheetMask(const SeedGridFixture& f) {
     VolumeDX mask = f.surfaces.makeEmptyGrid();
     std::mt19937 random(3);
     std::bernoulli_distribution pore(0.2);
@@ -200,6 +197,15 @@ std::map<std::array<int, 3>, double> sheetVisibility(const std::vector<std::arra
         for (int b = 0; b < 24; ++b)
             for (int c = 0; c < 24; ++c)
                 if (c > 12 + (a * b) % 3 || pore(random)) mask.getGrid()[f.surfaces.gridKey(a, b, c)] = 1.0;
+    return mask;
+}
+
+// Slot 4 of every surface point by grid index, after SurfVis_lig on the
+// wavy sheet of surface points listed in the given order, seeds on every
+// third, under sheetMask.
+std::map<std::array<int, 3>, double> sheetVisibility(const std::vector<std::array<int, 3>>& points) {
+    SeedGridFixture f(24, 24, 24, 0.5f);
+    const VolumeDX mask = sheetMask(f);
     for (const auto& p : points) {
         if ((p[0] + 2 * p[1]) % 3 == 0) {
             f.addSeed(p[0], p[1], p[2]);
@@ -232,6 +238,131 @@ TEST(Visibility, ValuesDoNotDependOnTheOrderOfTheLists) {
             EXPECT_EQ(other.at(at), value) << at[0] << " " << at[1] << " " << at[2];
         }
     }
+}
+
+// The wavy sheet of sheetVisibility in list order, with a second seed on one
+// point, and its mask.
+struct SheetScene {
+    SeedGridFixture f{24, 24, 24, 0.5f};
+    VolumeDX mask;
+
+
+    SheetScene() : mask(sheetMask(f)) {
+        for (int a = 2; a < 22; ++a) {
+            for (int b = 2; b < 22; ++b) {
+                const int c = 12 + (a * b) % 3;
+                if ((a + 2 * b) % 3 == 0) {
+                    f.addSeed(a, b, c);
+                } else {
+                    f.addSurf(a, b, c);
+                }
+            }
+        }
+        f.seedOn(f.surfaces.getSurfIndex(6, 6, 12 + 36 % 3));
+    }
+};
+
+TEST(Visibility, APartRunGivesTheNeededValuesOfTheWholeRunAndSkipsFarSeeds) {
+    // Needed: the points of a box of the sheet and the histograms about two
+    // grid points (radius 4.8 A, 10 steps). The seeds within reach of the
+    // histograms and the needed points must match the whole run bit for bit;
+    // a seed far from all of them is not scanned at all.
+    struct Case {
+        std::array<int, 3> lo, hi;
+        std::vector<std::array<int, 3>> centres;
+    };
+    const Case cases[] = {
+        {{2, 2, 0}, {7, 9, 23}, {{5, 5, 12}, {3, 8, 13}}},
+        {{10, 12, 0}, {13, 14, 23}, {}},
+        {{0, 0, 0}, {-1, -1, -1}, {{4, 4, 13}}},
+    };
+    for (int threads : {1, 2}) {
+        SheetScene whole;
+        {
+            CoutCapture out;
+            Visibility::SurfVis_lig(whole.mask, 4.8f, whole.f.seeds, whole.f.surfaces, threads);
+        }
+        // A seed more than 12 steps from every need.
+        const int far = whole.f.seeds.getSeedIndex(21, 21, 12);
+        ASSERT_GE(far, 0);
+        for (const Case& k : cases) {
+            SheetScene part;
+            VisibilityNeeds needs;
+            for (int t = 0; t < part.f.surfaces.size(); ++t) {
+                const Surf& p = *part.f.surfaces.getSurf(t);
+                if (p.a >= k.lo[0] && p.a <= k.hi[0] && p.b >= k.lo[1] && p.b <= k.hi[1]) needs.points.push_back(t);
+            }
+            needs.centres = k.centres;
+            needs.histogramRadiusA = 4.8f;
+            CoutCapture out;
+            const VisibilityShell shell(part.mask, part.f.seeds, 4.8f);
+            Visibility::SurfVisFor(shell, part.mask, part.f.seeds, part.f.surfaces, needs, threads);
+            for (int t : needs.points) {
+                EXPECT_EQ(part.f.surfaces.getSurf(t)->getPro(4), whole.f.surfaces.getSurf(t)->getPro(4))
+                    << "point " << t << ", " << threads << " threads";
+            }
+            int read = 0;
+            for (int s = 0; s < part.f.seeds.size(); ++s) {
+                int a, b, c;
+                part.f.seeds.getABC(a, b, c, s);
+                for (const std::array<int, 3>& centre : k.centres) {
+                    if (!SeedVec::IN_RANGE(a, b, c, centre[0], centre[1], centre[2], 10.0f)) continue;
+                    ++read;
+                    EXPECT_EQ(slot4(part.f, s), slot4(whole.f, s)) << part.f.abcOf(s) << ", " << threads << " threads";
+                }
+            }
+            EXPECT_EQ(read > 0, !k.centres.empty());
+            EXPECT_GT(slot4(whole.f, far), 0.0);
+            EXPECT_EQ(slot4(part.f, far), 0.0);
+        }
+    }
+}
+
+TEST(Visibility, APartRunWhoseNeededPointLiesBeyondTheFirstWaveDoesTheWholeSurface) {
+    // The scene of OtherSurfacePointsTakeTheirValuesInWavesFromTheSeeds: P1
+    // is reached in the first wave, P2 only in the second. Needing P1 leaves
+    // P2 without a value; needing P2 gives every value of the whole run.
+    const double v = alone(3.0 / kShell3);
+    for (bool needFar : {false, true}) {
+        SeedGridFixture f(10, 10, 10, 1.0f);
+        const int s = f.addSeed(3, 3, 3);
+        const int p1 = f.addSurf(4, 3, 3);
+        const int p2 = f.addSurf(5, 3, 3);
+        CoutCapture out;
+        const VolumeDX mask = filledMask(f, 0.0);
+        const VisibilityShell shell(mask, f.seeds, 4.8f);
+        VisibilityNeeds needs;
+        needs.points = {needFar ? p2 : p1};
+        Visibility::SurfVisFor(shell, mask, f.seeds, f.surfaces, needs);
+        EXPECT_EQ(slot4(f, s), v) << needFar;
+        EXPECT_EQ(f.surfaces.getSurf(p1)->getPro(4), v / 3) << needFar;
+        EXPECT_EQ(f.surfaces.getSurf(p2)->getPro(4), needFar ? (v / 3) / 2 : 0.0) << needFar;
+    }
+}
+
+TEST(Visibility, TheShellReportsWhenItIsMadeAndAPartRunOnAnotherGridOnlySpreads) {
+    SeedGridFixture f(10, 10, 10, 1.0f);
+    const int s = f.addSeed(5, 5, 5);
+    const int p = f.addSurf(6, 5, 5);
+    f.seeds.getSeeds()[static_cast<size_t>(s)].setPro(0.5, 4);
+    VolumeDX mask = filledMask(f, 1.0);
+    {
+        CoutCapture out;
+        const VisibilityShell shell(mask, f.seeds, 4.8f);
+        EXPECT_TRUE(shell.usable());
+        EXPECT_EQ(out.text(), "radius too small readjusting radius from 4.8 to 6\n");
+    }
+    mask.setPara(10, 10, 10, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f);
+    CoutCapture out;
+    const VisibilityShell shell(mask, f.seeds, 4.8f);
+    EXPECT_FALSE(shell.usable());
+    VisibilityNeeds needs;
+    needs.points = {p};
+    Visibility::SurfVisFor(shell, mask, f.seeds, f.surfaces, needs);
+    EXPECT_EQ(out.text(), "Parameter mismatch in SurfVis\n");
+    // The seed keeps its value; the point takes the mean of it and its own 0.
+    EXPECT_EQ(slot4(f, s), 0.5);
+    EXPECT_EQ(f.surfaces.getSurf(p)->getPro(4), 0.25);
 }
 
 TEST(VisibilityHistogram, BinsOfTheSeedsWithinTenStepsAtHalfAngstrom) {
