@@ -3,6 +3,8 @@
 #include "atom_line_fields.h"
 #include "fatal_error.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -62,6 +64,11 @@ int ProcessPDB::ReadMOL2(const std::string& path) {
             static_cast<void>(counts.readInt(atomCount) && counts.readInt(bondCount));
         }
         if (contains(line, "@<TRIPOS>ATOM")) {
+            // Growing the list copies it into fresh pages at every step. The
+            // count is the file's word, so a wild one reserves no more than a
+            // large molecule needs.
+            constexpr int kReservedAtoms = 1 << 17;
+            atoms.reserve(atoms.size() + static_cast<std::size_t>(std::clamp(atomCount, 0, kReservedAtoms)));
             for (int i = 0; i < atomCount; ++i) {
                 if (!lines.next(line)) {
                     std::cout << "Warning: " << path << " ends after " << i << " of "

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -251,6 +253,12 @@ int ProcessPDB::ReadPQR(const std::string& path) {
         return -1;
     }
     std::vector<ATOMStruct> atomRecords, hetatmRecords;
+    // Growing the list copies it into fresh pages at every step; a record
+    // line takes some 70 bytes, so this is enough for most files.
+    constexpr std::uintmax_t kRecordBytes = 64;
+    std::error_code sizeUnknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, sizeUnknown);
+    if (!sizeUnknown) atomRecords.reserve(static_cast<std::size_t>(bytes / kRecordBytes));
     std::string line;
     int lineNumber = 0;
     ATOMStruct rec;

@@ -165,7 +165,11 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
             position[axis].push_back(gridAxisPosition(i, surfaces.gs[axis], surfaces.del[axis], surfaces.cen[axis]));
         }
     }
-    std::vector<WorldPoint> solventNear;
+    // Reserved for the whole box at once: growing it copies it into fresh
+    // pages at every step, and only the pages written are ever faulted in.
+    LargeVector<WorldPoint> solventNear;
+    solventNear.reserve(static_cast<std::size_t>(std::max(hi[0] - lo[0], 0)) * static_cast<std::size_t>(std::max(hi[1] - lo[1], 0)) *
+                        static_cast<std::size_t>(std::max(hi[2] - lo[2], 0)));
     for (int a = lo[0]; a < hi[0]; ++a) {
         for (int b = lo[1]; b < hi[1]; ++b) {
             for (int c = lo[2]; c < hi[2]; ++c) {
@@ -332,7 +336,7 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
     // list order for each grid point.
     const GridBox box(surfs, visible);
     std::vector<std::size_t> cellOf(visible.size());
-    std::vector<int> first(box.size() + 1, 0);
+    LargeVector<int> first(box.size() + 1, 0);
     for (std::size_t j = 0; j < visible.size(); ++j) {
         cellOf[j] = static_cast<std::size_t>(box.cell(tripleOf(surfs.at(static_cast<std::size_t>(visible[j])))));
         ++first[cellOf[j] + 1];
@@ -340,7 +344,7 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
     for (std::size_t cell = 1; cell < first.size(); ++cell) first[cell] += first[cell - 1];
     std::vector<int> positions(visible.size());
     {
-        std::vector<int> fill(first.begin(), first.end() - 1);
+        LargeVector<int> fill(first.begin(), first.end() - 1);
         for (std::size_t j = 0; j < visible.size(); ++j) positions[static_cast<std::size_t>(fill[cellOf[j]]++)] = static_cast<int>(j);
     }
     // A pocket entry's block is counted whole, moved entries included: were

@@ -41,6 +41,9 @@ SurfaceAdjacency surfaceAdjacency(const SurfVec& surfaces, int threads) {
     runParallelLoop(runs, threads, [&](int r, int) {
         std::vector<int>& counts = runCounts[static_cast<std::size_t>(r)];
         std::vector<int>& links = runLinks[static_cast<std::size_t>(r)];
+        // Room for every neighbour at once: growing copies into fresh pages,
+        // and the pages never written are never faulted in.
+        links.reserve(26 * kRun);
         for (int t = r * kRun; t < std::min(n, (r + 1) * kRun); ++t) {
             const Surf& p = points[static_cast<std::size_t>(t)];
             const std::size_t before = links.size();
@@ -51,6 +54,9 @@ SurfaceAdjacency surfaceAdjacency(const SurfVec& surfaces, int threads) {
     SurfaceAdjacency adjacency;
     adjacency.first.reserve(static_cast<std::size_t>(n) + 1);
     adjacency.first.push_back(0);
+    std::size_t links = 0;
+    for (const std::vector<int>& run : runLinks) links += run.size();
+    adjacency.neighbours.reserve(links);
     for (int r = 0; r < runs; ++r) {
         for (int count : runCounts[static_cast<std::size_t>(r)]) adjacency.first.push_back(adjacency.first.back() + count);
         const std::vector<int>& links = runLinks[static_cast<std::size_t>(r)];

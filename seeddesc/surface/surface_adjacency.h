@@ -1,5 +1,6 @@
 #pragma once
 
+#include "large_block.h"
 #include "surf_vec.h"
 
 #include <vector>
@@ -11,7 +12,7 @@
 // looked up once.
 struct SurfaceAdjacency {
     std::vector<int> first;  // the links of point t: neighbours[first[t] .. first[t + 1])
-    std::vector<int> neighbours;
+    LargeVector<int> neighbours;
 
     int points() const { return static_cast<int>(first.size()) - 1; }
 };

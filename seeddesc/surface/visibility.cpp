@@ -479,7 +479,7 @@ private:
 
     Triple lo_;
     int side_[3];
-    std::vector<char> flags_;
+    LargeVector<char> flags_;
 };
 
 // The seeds whose values the needs read: smoothed, the seeds on the needed
@@ -495,6 +495,7 @@ SeedsRead seedsRead(const SeedVec& seeds, const SurfVec& surfaces, const Visibil
     constexpr int kSpreadReach = 1, kSmoothingReach = 2;
     const int radius = VisibilitySnapshot::radiusSteps(seeds, needs.histogramRadiusA);
     std::vector<std::pair<GridZone::Triple, int>> boxes;
+    boxes.reserve(needs.points.size() + needs.centres.size());
     for (int t : needs.points) {
         const Surf& point = *surfaces.getSurf(t);
         boxes.push_back({{point.a, point.b, point.c}, kSpreadReach});
@@ -518,16 +519,19 @@ SeedsRead seedsRead(const SeedVec& seeds, const SurfVec& surfaces, const Visibil
     for (const auto& [centre, reach] : boxes) zone.add(centre, reach, kSmoothed);
 
     const int n = seeds.size();
-    std::vector<GridZone::Triple> at(static_cast<std::size_t>(n), GridZone::Triple{-1, -1, -1});
+    const auto positionOf = [&](int i) {
+        GridZone::Triple p{-1, -1, -1};
+        seeds.getABC(p[0], p[1], p[2], i);
+        return p;
+    };
     SeedsRead read{std::vector<char>(static_cast<std::size_t>(n), 0), std::vector<char>(static_cast<std::size_t>(n), 0)};
     for (int i = 0; i < n; ++i) {
-        GridZone::Triple& p = at[static_cast<std::size_t>(i)];
-        seeds.getABC(p[0], p[1], p[2], i);
+        const GridZone::Triple p = positionOf(i);
         if (!(zone.at(p) & kSmoothed)) continue;
         read.smoothed[static_cast<std::size_t>(i)] = 1;
         zone.add(p, kSmoothingReach, kScanned);
     }
-    for (int i = 0; i < n; ++i) read.scanned[static_cast<std::size_t>(i)] = (zone.at(at[static_cast<std::size_t>(i)]) & kScanned) ? 1 : 0;
+    for (int i = 0; i < n; ++i) read.scanned[static_cast<std::size_t>(i)] = (zone.at(positionOf(i)) & kScanned) ? 1 : 0;
     return read;
 }
 

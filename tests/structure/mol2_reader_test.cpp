@@ -179,6 +179,11 @@ TEST(ReadMOL2, FileEndingEarly) {
          head + "2 C2 1 0 0 C.3 1\n3 C3 2 0 0 C.3 1\n@<TRIPOS>BOND\n1 1 2 1\n", 2, 3,
          " ends after 1 of 2 bonds\n"},
         {"no molecule record", "@<TRIPOS>ATOM\n1 C1 0 0 0 C.3 1\n@<TRIPOS>BOND\n", 0, 0, ""},
+        // The list is made ready for the count the file gives: a wild one
+        // must not ask for memory it cannot have.
+        {"a count far beyond the file", "@<TRIPOS>MOLECULE\nm\n 2147483647 0\n@<TRIPOS>ATOM\n1 C1 0 0 0 C.3 1\n", 0, 1,
+         " ends after 1 of 2147483647 atoms\n"},
+        {"a negative count", "@<TRIPOS>MOLECULE\nm\n -3 0\n@<TRIPOS>ATOM\n1 C1 0 0 0 C.3 1\n", 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
