@@ -1,7 +1,7 @@
 #include "surf_vec.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <unordered_set>
 #include <utility>
 
 SurfVec::SurfVec() : surfs_(std::make_shared<SurfList>()) {}
@@ -98,19 +98,31 @@ void SurfVec::putSurfsDX(int slot, VolumeDX& grid) const {
     }
 }
 
-ValueBox SurfVec::valueBox(int slot) const {
-    ValueBox box;
+ValueBox SurfVec::valueBox(int slot) const { return valueBoxes({slot}).front(); }
+
+std::vector<ValueBox> SurfVec::valueBoxes(const std::vector<int>& slots) const {
+    std::vector<ValueBox> boxes(slots.size());
     const long long n = gridSize();
     const long long plane = static_cast<long long>(gs[1]) * gs[2];
-    const bool occupancy = slot < 1 || slot >= Surf::kSlots;
-    // A cell holds the value of the last point written to it.
-    std::unordered_set<long long> written;
-    for (auto s = surfs_->rbegin(); s != surfs_->rend(); ++s) {
-        const long long key = gridKey(s->a, s->b, s->c);
-        if (key < 0 || key >= n || !written.insert(key).second) continue;
-        const double value = occupancy ? 1.0 : s->getPro(slot);
-        if (value == 0.0) continue;
-        box.add(static_cast<int>(key / plane), static_cast<int>(key / gs[2] % gs[1]), static_cast<int>(key % gs[2]));
+    // A cell holds the value of the last point written to it: the points on
+    // the grid by cell, and within a cell by position in the list.
+    std::vector<std::pair<long long, int>> cells;
+    cells.reserve(surfs_->size());
+    for (std::size_t t = 0; t < surfs_->size(); ++t) {
+        const Surf& s = (*surfs_)[t];
+        const long long key = gridKey(s.a, s.b, s.c);
+        if (key >= 0 && key < n) cells.emplace_back(key, static_cast<int>(t));
     }
-    return box;
+    std::sort(cells.begin(), cells.end());
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const long long key = cells[c].first;
+        if (c + 1 < cells.size() && cells[c + 1].first == key) continue;
+        const Surf& s = (*surfs_)[static_cast<std::size_t>(cells[c].second)];
+        const int at[3] = {static_cast<int>(key / plane), static_cast<int>(key / gs[2] % gs[1]), static_cast<int>(key % gs[2])};
+        for (std::size_t k = 0; k < slots.size(); ++k) {
+            const bool occupancy = slots[k] < 1 || slots[k] >= Surf::kSlots;
+            if ((occupancy ? 1.0 : s.getPro(slots[k])) != 0.0) boxes[k].add(at[0], at[1], at[2]);
+        }
+    }
+    return boxes;
 }

@@ -67,6 +67,8 @@ public:
     // The box of the values other than 0.0 in the grid of slot's values (as
     // getSurfsDX makes it), found from the points alone.
     ValueBox valueBox(int slot) const;
+    // valueBox of each of the slots, from one pass over the points.
+    std::vector<ValueBox> valueBoxes(const std::vector<int>& slots) const;
 
 private:
     friend class Seed;

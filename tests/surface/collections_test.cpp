@@ -297,6 +297,24 @@ TEST(Collections, GridsCarryOccupancyPropertiesAndSeeds) {
     EXPECT_EQ(valuesAt(reused), (std::vector<double>{-1, 0, 0.25, -0.75}));
 }
 
+TEST(SurfVec, TheValueBoxTakesACellsValueFromItsLastPoint) {
+    // Two points on cell (1, 1, 1) at the box's low corner: the later one's
+    // value decides whether the cell counts.
+    for (bool laterHoldsAValue : {false, true}) {
+        Model m({{1, 1, 1, 0}, {6, 7, 8, 0}, {1, 1, 1, 0}});
+        m.surfaces.getSurf(0)->setPro(laterHoldsAValue ? 0.0 : 0.5, 4);
+        m.surfaces.getSurf(1)->setPro(0.5, 4);
+        m.surfaces.getSurf(2)->setPro(laterHoldsAValue ? 0.5 : 0.0, 4);
+        const std::vector<ValueBox> boxes = m.surfaces.valueBoxes({4, 0});
+        const int low = laterHoldsAValue ? 1 : 6;
+        EXPECT_EQ(boxes[0].lo[0], low);
+        EXPECT_EQ(boxes[0].lo[2], laterHoldsAValue ? 1 : 8);
+        EXPECT_EQ(boxes[0].hi[1], 7);
+        EXPECT_EQ(boxes[1].lo[0], 1);  // occupancy: every cell counts
+        EXPECT_EQ(m.surfaces.valueBox(4).lo[0], low);
+    }
+}
+
 TEST(SurfVec, TheValueBoxFromThePointsPrintsTheCompactCubeOfTheScannedGrid) {
     // Random points, some sharing a cell (the later one holds it) and some
     // with a zero, a negative zero or a NaN value, for every slot.
@@ -313,9 +331,13 @@ TEST(SurfVec, TheValueBoxFromThePointsPrintsTheCompactCubeOfTheScannedGrid) {
     for (int i = 0; i < m.surfaces.size(); ++i) {
         for (int slot = 1; slot < Surf::kSlots; ++slot) m.surfaces.getSurf(i)->setPro(values[next(5)], slot);
     }
+    std::vector<int> slots;
+    for (int slot = Surf::kSlots - 1; slot >= 0; --slot) slots.push_back(slot);
+    const std::vector<ValueBox> boxes = m.surfaces.valueBoxes(slots);
+    ASSERT_EQ(boxes.size(), slots.size());
     for (int slot = 0; slot < Surf::kSlots; ++slot) {
         const VolumeDX grid = m.surfaces.getSurfsDX(slot);
-        std::string scanned, fromPoints;
+        std::string scanned, fromPoints, together;
         {
             CoutCapture out;
             grid.printCompact();
@@ -326,7 +348,13 @@ TEST(SurfVec, TheValueBoxFromThePointsPrintsTheCompactCubeOfTheScannedGrid) {
             grid.printCompact(m.surfaces.valueBox(slot));
             fromPoints = out.text();
         }
+        {
+            CoutCapture out;
+            grid.printCompact(boxes[static_cast<size_t>(Surf::kSlots - 1 - slot)]);
+            together = out.text();
+        }
         EXPECT_EQ(fromPoints, scanned) << "slot " << slot;
+        EXPECT_EQ(together, scanned) << "slot " << slot;
     }
     // No value other than zero at all: both say so alike.
     Model empty({});
