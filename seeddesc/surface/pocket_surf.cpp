@@ -2,6 +2,7 @@
 
 #include "atom_line_fields.h"
 #include "fatal_error.h"
+#include "grid_box.h"
 #include "grid_steps.h"
 #include "large_block.h"
 
@@ -40,53 +41,7 @@ struct DirectionCell {
 // Whole direction tables are 1.8 MB each.
 using DirectionTable = std::vector<DirectionCell, LargeBlockAllocator<DirectionCell>>;
 
-// A grid index as a key of its own, so that neighbours are neighbours in
-// space (the linear grid key wraps from the end of a row to the next).
-using GridTriple = std::array<long long, 3>;
-
-GridTriple tripleOf(const Surf& s) { return {s.a, s.b, s.c}; }
-
 GridTriple shifted(const GridTriple& t, int da, int db, int dc) { return {t[0] + da, t[1] + db, t[2] + dc}; }
-
-// The smallest box of grid points that holds the given points, with a cell
-// per point for lookups in constant time. A point outside the box holds none
-// of them.
-class GridBox {
-public:
-    template <typename Indices>
-    GridBox(const SurfList& surfs, const Indices& points) {
-        lo_.fill(0);
-        hi_.fill(-1);
-        bool first = true;
-        for (int i : points) {
-            const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(i)]);
-            for (int axis = 0; axis < 3; ++axis) {
-                lo_[axis] = first ? t[axis] : std::min(lo_[axis], t[axis]);
-                hi_[axis] = first ? t[axis] : std::max(hi_[axis], t[axis]);
-            }
-            first = false;
-        }
-    }
-
-    std::size_t size() const {
-        std::size_t n = 1;
-        for (int axis = 0; axis < 3; ++axis) n *= static_cast<std::size_t>(hi_[axis] - lo_[axis] + 1);
-        return n;
-    }
-
-    // The cell of t, or -1 when t lies outside the box.
-    long long cell(const GridTriple& t) const {
-        long long at = 0;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (t[axis] < lo_[axis] || t[axis] > hi_[axis]) return -1;
-            at = at * (hi_[axis] - lo_[axis] + 1) + (t[axis] - lo_[axis]);
-        }
-        return at;
-    }
-
-private:
-    GridTriple lo_, hi_;
-};
 
 float distanceTo(const WorldPoint& p, const WorldPoint& q, float diff[3]) {
     for (int axis = 0; axis < 3; ++axis) diff[axis] = p[axis] - q[axis];
@@ -260,7 +215,7 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
 // entries, or listed for several view points, would only add copies that the
 // new surface list drops.
 void widenPocket(const SurfList& surfs, const std::vector<int>& candidates, std::vector<int>& pocket) {
-    const GridBox box(surfs, pocket);
+    const GridBox box = GridBox::around(surfs, pocket);
     std::vector<char> grown(box.size(), 0);
     for (int i : pocket) grown[static_cast<std::size_t>(box.cell(tripleOf(surfs[static_cast<std::size_t>(i)])))] = 1;
     // A candidate met again adds nothing the pocket list keeps: it touches
@@ -334,7 +289,7 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
                             const std::vector<int>& starts) {
     // Visible-list positions by the grid point of their surface point, in
     // list order for each grid point.
-    const GridBox box(surfs, visible);
+    const GridBox box = GridBox::around(surfs, visible);
     std::vector<std::size_t> cellOf(visible.size());
     LargeVector<int> first(box.size() + 1, 0);
     for (std::size_t j = 0; j < visible.size(); ++j) {

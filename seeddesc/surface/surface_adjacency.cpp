@@ -54,9 +54,9 @@ SurfaceAdjacency surfaceAdjacency(const SurfVec& surfaces, int threads) {
     SurfaceAdjacency adjacency;
     adjacency.first.reserve(static_cast<std::size_t>(n) + 1);
     adjacency.first.push_back(0);
-    std::size_t links = 0;
-    for (const std::vector<int>& run : runLinks) links += run.size();
-    adjacency.neighbours.reserve(links);
+    std::size_t allLinks = 0;
+    for (const std::vector<int>& run : runLinks) allLinks += run.size();
+    adjacency.neighbours.reserve(allLinks);
     for (int r = 0; r < runs; ++r) {
         for (int count : runCounts[static_cast<std::size_t>(r)]) adjacency.first.push_back(adjacency.first.back() + count);
         const std::vector<int>& links = runLinks[static_cast<std::size_t>(r)];

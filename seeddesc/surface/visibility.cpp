@@ -1,6 +1,7 @@
 #include "visibility.h"
 
 #include "fatal_error.h"
+#include "grid_box.h"
 #include "grid_steps.h"
 #include "large_block.h"
 #include "parallel_loop.h"
@@ -327,6 +328,29 @@ double neighbourhoodMean(const SurfVec& surfaces, const GridLookup& lookup, cons
     return orderFreeSum<double>(near) / static_cast<double>(near.size());
 }
 
+// Slot 4 of every surface point, by list index.
+std::vector<double> visibilityValues(const SurfVec& surfaces) {
+    std::vector<double> values(static_cast<std::size_t>(surfaces.size()));
+    for (int t = 0; t < surfaces.size(); ++t) values[static_cast<std::size_t>(t)] = surfaces.getSurf(t)->getPro(4);
+    return values;
+}
+
+// The neighbourhood mean of every point of a wave, read from `values` alone:
+// the values before the wave. A small wave is not worth starting threads for.
+std::vector<double> waveMeans(const SurfVec& surfaces, const GridLookup& lookup, const std::vector<double>& values,
+                              const std::vector<int>& wave, int threads) {
+    constexpr std::size_t kWaveForThreads = 1024;
+    const int count = static_cast<int>(wave.size());
+    const int waveThreads = wave.size() >= kWaveForThreads ? threads : 1;
+    std::vector<double> means(wave.size(), 0.0);
+    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(count, waveThreads)));
+    runParallelLoop(count, waveThreads, [&](int w, int worker) {
+        means[static_cast<std::size_t>(w)] = neighbourhoodMean(surfaces, lookup, values, wave[static_cast<std::size_t>(w)],
+                                                               scratch[static_cast<std::size_t>(worker)]);
+    });
+    return means;
+}
+
 // Points without a value (slot 4 exactly 0) take it in waves outward from the
 // seeds: each wave averages values as they stood after the waves before it,
 // the points of its own wave and of later ones counting as 0. A point's value
@@ -335,11 +359,10 @@ double neighbourhoodMean(const SurfVec& surfaces, const GridLookup& lookup, cons
 // chain of valued neighbours leads to.
 void spreadToSurface(SurfVec& surfaces, int threads) {
     const int n = surfaces.size();
-    std::vector<double> values(static_cast<std::size_t>(n));
+    std::vector<double> values = visibilityValues(surfaces);
     std::vector<char> open(static_cast<std::size_t>(n));
     std::vector<int> wave;
     for (int t = 0; t < n; ++t) {
-        values[static_cast<std::size_t>(t)] = surfaces.getSurf(t)->getPro(4);
         open[static_cast<std::size_t>(t)] = values[static_cast<std::size_t>(t)] == 0.0;
         if (open[static_cast<std::size_t>(t)]) wave.push_back(t);
     }
@@ -347,19 +370,9 @@ void spreadToSurface(SurfVec& surfaces, int threads) {
     // form, and its search is skipped.
     std::size_t stillOpen = wave.size();
     const GridLookup lookup = surfaceLookup(surfaces);
-    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(std::max(threads, 1)));
-    std::vector<double> means;
     std::vector<std::pair<int, double>> reached;
     while (!wave.empty()) {
-        // The means of a wave read only the values before it. A small wave
-        // is not worth starting threads for.
-        constexpr std::size_t kWaveForThreads = 1024;
-        const int count = static_cast<int>(wave.size());
-        means.assign(wave.size(), 0.0);
-        runParallelLoop(count, wave.size() >= kWaveForThreads ? threads : 1, [&](int w, int worker) {
-            means[static_cast<std::size_t>(w)] = neighbourhoodMean(surfaces, lookup, values, wave[static_cast<std::size_t>(w)],
-                                                                   scratch[static_cast<std::size_t>(worker)]);
-        });
+        const std::vector<double> means = waveMeans(surfaces, lookup, values, wave, threads);
         reached.clear();
         for (std::size_t w = 0; w < wave.size(); ++w) {
             if (means[w] != 0.0) reached.emplace_back(wave[w], means[w]);
@@ -407,24 +420,15 @@ void scanSeeds(const VolumeDX& mask, const VisibilityShell& shell, SeedVec& seed
 // wave, as the whole wave gives it. True when every one of them gets a value
 // in it; otherwise nothing is stored, as a later wave would decide the rest.
 bool spreadFirstWave(SurfVec& surfaces, const std::vector<int>& points, int threads) {
-    const int n = surfaces.size();
-    std::vector<double> values(static_cast<std::size_t>(n));
-    for (int t = 0; t < n; ++t) values[static_cast<std::size_t>(t)] = surfaces.getSurf(t)->getPro(4);
-    std::vector<char> listed(static_cast<std::size_t>(n), 0);
+    const std::vector<double> values = visibilityValues(surfaces);
+    std::vector<char> listed(values.size(), 0);
     std::vector<int> open;
     for (int t : points) {
         if (values[static_cast<std::size_t>(t)] != 0.0 || listed[static_cast<std::size_t>(t)]) continue;
         listed[static_cast<std::size_t>(t)] = 1;
         open.push_back(t);
     }
-    const GridLookup lookup = surfaceLookup(surfaces);
-    const int count = static_cast<int>(open.size());
-    std::vector<double> means(open.size(), 0.0);
-    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(count, threads)));
-    runParallelLoop(count, threads, [&](int w, int worker) {
-        means[static_cast<std::size_t>(w)] =
-            neighbourhoodMean(surfaces, lookup, values, open[static_cast<std::size_t>(w)], scratch[static_cast<std::size_t>(worker)]);
-    });
+    const std::vector<double> means = waveMeans(surfaces, surfaceLookup(surfaces), values, open, threads);
     if (std::find(means.begin(), means.end(), 0.0) != means.end()) return false;
     for (std::size_t w = 0; w < open.size(); ++w) surfaces.getSurf(open[w])->setPro(means[w], 4);
     return true;
@@ -434,51 +438,31 @@ bool spreadFirstWave(SurfVec& surfaces, const std::vector<int>& points, int thre
 // is a small part of the grid.
 class GridZone {
 public:
-    using Triple = std::array<int, 3>;
+    explicit GridZone(const GridBox& box) : box_(box), flags_(box.size(), 0) {}
 
-    // The box lo .. hi on every axis, both ends included; empty when lo > hi.
-    GridZone(const Triple& lo, const Triple& hi) : lo_(lo) {
-        std::size_t n = 1;
-        for (int axis = 0; axis < 3; ++axis) {
-            side_[axis] = std::max(hi[axis] - lo[axis] + 1, 0);
-            n *= static_cast<std::size_t>(side_[axis]);
-        }
-        flags_.assign(n, 0);
-    }
-
-    // Sets `flag` at the points of the box within r steps of (a, b, c) on
+    // Sets `flag` at the points of the box within r steps of `centre` on
     // every axis.
-    void add(const Triple& centre, int r, char flag) {
-        int from[3], to[3];
+    void add(const GridTriple& centre, int r, char flag) {
+        GridTriple from, to;
         for (int axis = 0; axis < 3; ++axis) {
-            from[axis] = std::max(centre[axis] - r - lo_[axis], 0);
-            to[axis] = std::min(centre[axis] + r - lo_[axis], side_[axis] - 1);
-            if (from[axis] > to[axis]) return;
+            from[axis] = std::max(centre[axis] - r, box_.lo()[axis]);
+            to[axis] = std::min(centre[axis] + r, box_.hi()[axis]);
         }
-        for (int i = from[0]; i <= to[0]; ++i) {
-            for (int j = from[1]; j <= to[1]; ++j) {
-                for (int k = from[2]; k <= to[2]; ++k) flags_[cell(i, j, k)] |= flag;
+        for (long long i = from[0]; i <= to[0]; ++i) {
+            for (long long j = from[1]; j <= to[1]; ++j) {
+                for (long long k = from[2]; k <= to[2]; ++k) flags_[static_cast<std::size_t>(box_.cell({i, j, k}))] |= flag;
             }
         }
     }
 
-    // The flags at grid point (a, b, c); none outside the box.
-    char at(const Triple& p) const {
-        for (int axis = 0; axis < 3; ++axis) {
-            if (p[axis] < lo_[axis] || p[axis] >= lo_[axis] + side_[axis]) return 0;
-        }
-        return flags_[cell(p[0] - lo_[0], p[1] - lo_[1], p[2] - lo_[2])];
+    // The flags at grid point p; none outside the box.
+    char at(const GridTriple& p) const {
+        const long long cell = box_.cell(p);
+        return cell < 0 ? 0 : flags_[static_cast<std::size_t>(cell)];
     }
 
 private:
-    std::size_t cell(int i, int j, int k) const {
-        return (static_cast<std::size_t>(i) * static_cast<std::size_t>(side_[1]) + static_cast<std::size_t>(j)) *
-                   static_cast<std::size_t>(side_[2]) +
-               static_cast<std::size_t>(k);
-    }
-
-    Triple lo_;
-    int side_[3];
+    GridBox box_;
     LargeVector<char> flags_;
 };
 
@@ -494,39 +478,36 @@ SeedsRead seedsRead(const SeedVec& seeds, const SurfVec& surfaces, const Visibil
     constexpr char kSmoothed = 1, kScanned = 2;
     constexpr int kSpreadReach = 1, kSmoothingReach = 2;
     const int radius = VisibilitySnapshot::radiusSteps(seeds, needs.histogramRadiusA);
-    std::vector<std::pair<GridZone::Triple, int>> boxes;
+    std::vector<std::pair<GridTriple, int>> boxes;
     boxes.reserve(needs.points.size() + needs.centres.size());
-    for (int t : needs.points) {
-        const Surf& point = *surfaces.getSurf(t);
-        boxes.push_back({{point.a, point.b, point.c}, kSpreadReach});
-    }
-    for (const GridZone::Triple& centre : needs.centres) boxes.push_back({centre, radius});
+    for (int t : needs.points) boxes.push_back({tripleOf(*surfaces.getSurf(t)), kSpreadReach});
+    for (const std::array<int, 3>& centre : needs.centres) boxes.push_back({{centre[0], centre[1], centre[2]}, radius});
 
-    GridZone::Triple lo{0, 0, 0}, hi{-1, -1, -1};
+    GridTriple lo{0, 0, 0}, hi{-1, -1, -1};
     for (std::size_t b = 0; b < boxes.size(); ++b) {
         for (int axis = 0; axis < 3; ++axis) {
-            const int from = boxes[b].first[axis] - boxes[b].second - kSmoothingReach;
-            const int to = boxes[b].first[axis] + boxes[b].second + kSmoothingReach;
+            const long long from = boxes[b].first[axis] - boxes[b].second - kSmoothingReach;
+            const long long to = boxes[b].first[axis] + boxes[b].second + kSmoothingReach;
             lo[axis] = b == 0 ? from : std::min(lo[axis], from);
             hi[axis] = b == 0 ? to : std::max(hi[axis], to);
         }
     }
     for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = std::max(lo[axis], 0);
-        hi[axis] = std::min(hi[axis], seeds.gs[axis] - 1);
+        lo[axis] = std::max(lo[axis], 0LL);
+        hi[axis] = std::min(hi[axis], static_cast<long long>(seeds.gs[axis]) - 1);
     }
-    GridZone zone(lo, hi);
+    GridZone zone(GridBox(lo, hi));
     for (const auto& [centre, reach] : boxes) zone.add(centre, reach, kSmoothed);
 
     const int n = seeds.size();
     const auto positionOf = [&](int i) {
-        GridZone::Triple p{-1, -1, -1};
-        seeds.getABC(p[0], p[1], p[2], i);
-        return p;
+        int a = -1, b = -1, c = -1;
+        seeds.getABC(a, b, c, i);
+        return GridTriple{a, b, c};
     };
     SeedsRead read{std::vector<char>(static_cast<std::size_t>(n), 0), std::vector<char>(static_cast<std::size_t>(n), 0)};
     for (int i = 0; i < n; ++i) {
-        const GridZone::Triple p = positionOf(i);
+        const GridTriple p = positionOf(i);
         if (!(zone.at(p) & kSmoothed)) continue;
         read.smoothed[static_cast<std::size_t>(i)] = 1;
         zone.add(p, kSmoothingReach, kScanned);
