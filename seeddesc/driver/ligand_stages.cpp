@@ -41,11 +41,11 @@ float pocketSizeRadius(float pocketSize) {
 }
 
 std::vector<int> findPocketStage(const RunConfig& config, const VolumeDX& filled, const SurfVec& surfaces,
-                                 std::ostream& log) {
+                                 std::ostream& log, int threads) {
     if (!config.hasLigand) return {};
     log << "extract pocket region \n";
     if (config.ligandSingleCenter) return findPocket_lsc(surfaces, config.ligandPdb, filled, kPocketCutoffA);
-    return findPocket(surfaces, config.ligandPdb, filled, kPocketCutoffA, log);
+    return findPocket(surfaces, config.ligandPdb, filled, kPocketCutoffA, log, threads);
 }
 
 std::optional<WholeSurface> cutPocketStage(const RunConfig& config, const std::vector<int>& pocket, SeedVec& seeds,

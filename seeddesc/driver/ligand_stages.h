@@ -10,9 +10,10 @@
 #include <vector>
 
 // With a ligand, the surface points of the pocket the ligand faces (see
-// findPocket); its messages go to `log`. Without one, none.
+// findPocket, on up to `threads` threads); its messages go to `log`. Without
+// one, none.
 std::vector<int> findPocketStage(const RunConfig& config, const VolumeDX& filled, const SurfVec& surfaces,
-                                 std::ostream& log);
+                                 std::ostream& log, int threads);
 
 // The surface and the seeds a pocket was cut from, still linked to each other.
 struct WholeSurface {

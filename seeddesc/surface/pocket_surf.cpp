@@ -5,6 +5,7 @@
 #include "grid_box.h"
 #include "grid_steps.h"
 #include "large_block.h"
+#include "parallel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,55 @@ struct PocketView {
     std::vector<int> starts;
 };
 
+// What one view point sees: the direction cells a surface point holds, in
+// key order. `table` comes and is left all empty; `touched` is scratch.
+// Within the view the points come in the order of a pass over all views at
+// once, so the cells end the same whichever views share a table.
+std::vector<DirectionCell> lookFromView(const WorldPoint& view, const LargeVector<WorldPoint>& solventNear,
+                                        const std::vector<int>& surfaceNear, const SurfVec& surfaces,
+                                        float cutoffA, DirectionTable& table, std::vector<int>& touched) {
+    const double cutoff = cutoffA;
+    const double xSpacing = surfaces.del[0];
+    const SurfList& surfs = surfaces.getSurfs();
+    float diff[3];
+    touched.clear();
+    for (const WorldPoint& p : solventNear) {
+        const float d = distanceTo(p, view, diff);
+        if (!(d <= cutoff)) continue;
+        const long long key = directionKey(diff, d);
+        if (key < 0) continue;
+        DirectionCell& cell = table[static_cast<std::size_t>(key)];
+        if (cell.tag == kEmpty) touched.push_back(static_cast<int>(key));
+        if (cell.tag == kEmpty || cell.dist > d) cell = {kSolvent, d};
+    }
+    // A surface point takes only cells where solvent was seen, when it
+    // lies less than one x spacing behind that solvent.
+    for (int n : surfaceNear) {
+        const Surf& s = surfs[static_cast<std::size_t>(n)];
+        const float d = distanceTo({s.x, s.y, s.z}, view, diff);
+        if (!(d <= cutoff)) continue;
+        const long long key = directionKey(diff, d);
+        if (key < 0) continue;
+        DirectionCell& cell = table[static_cast<std::size_t>(key)];
+        const bool nearerSurface = cell.tag >= 0 && cell.dist > d;
+        const bool atSolvent = cell.tag == kSolvent && d < static_cast<double>(cell.dist) + xSpacing;
+        if (nearerSurface || atSolvent) cell = {n, d};
+    }
+    // Every cell a surface point holds was filled by the solvent first:
+    // the filled keys in key order are the table's cells in key order,
+    // less the empty ones.
+    std::sort(touched.begin(), touched.end());
+    std::vector<DirectionCell> held;
+    for (int key : touched) {
+        DirectionCell& cell = table[static_cast<std::size_t>(key)];
+        if (cell.tag >= 0) held.push_back(cell);
+        cell = DirectionCell();
+    }
+    return held;
+}
+
 PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPoint>& views,
-                              const WorldPoint& centre, const VolumeDX& filled, float cutoffA) {
+                              const WorldPoint& centre, const VolumeDX& filled, float cutoffA, int threads) {
     const double cutoff = cutoffA;
     float diff[3];
 
@@ -143,50 +191,27 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
         if (distanceTo({s.x, s.y, s.z}, centre, diff) <= cutoff) surfaceNear.push_back(n);
     }
 
-    // Each view point's direction table in turn, in one table cleared between
-    // them: the cells a view fills are a few thousand of 227,000. Within a
-    // view the points come in the order of a pass over all views at once, so
-    // each table ends the same.
-    DirectionTable table(static_cast<std::size_t>(kCells));
-    std::vector<int> touched;
     std::vector<int> viewsInReach(surfs.size(), 0);
-    std::vector<std::vector<DirectionCell>> held(views.size());
-    const double xSpacing = surfaces.del[0];
-    for (std::size_t v = 0; v < views.size(); ++v) {
-        touched.clear();
-        for (const WorldPoint& p : solventNear) {
-            const float d = distanceTo(p, views[v], diff);
-            if (!(d <= cutoff)) continue;
-            const long long key = directionKey(diff, d);
-            if (key < 0) continue;
-            DirectionCell& cell = table[static_cast<std::size_t>(key)];
-            if (cell.tag == kEmpty) touched.push_back(static_cast<int>(key));
-            if (cell.tag == kEmpty || cell.dist > d) cell = {kSolvent, d};
-        }
-        // A surface point takes only cells where solvent was seen, when it
-        // lies less than one x spacing behind that solvent.
-        for (int n : surfaceNear) {
-            const Surf& s = surfs[static_cast<std::size_t>(n)];
-            const float d = distanceTo({s.x, s.y, s.z}, views[v], diff);
-            if (!(d <= cutoff)) continue;
-            ++viewsInReach[static_cast<std::size_t>(n)];
-            const long long key = directionKey(diff, d);
-            if (key < 0) continue;
-            DirectionCell& cell = table[static_cast<std::size_t>(key)];
-            const bool nearerSurface = cell.tag >= 0 && cell.dist > d;
-            const bool atSolvent = cell.tag == kSolvent && d < static_cast<double>(cell.dist) + xSpacing;
-            if (nearerSurface || atSolvent) cell = {n, d};
-        }
-        // Every cell a surface point holds was filled by the solvent first:
-        // the filled keys in key order are the table's cells in key order,
-        // less the empty ones.
-        std::sort(touched.begin(), touched.end());
-        for (int key : touched) {
-            DirectionCell& cell = table[static_cast<std::size_t>(key)];
-            if (cell.tag >= 0) held[v].push_back(cell);
-            cell = DirectionCell();
+    for (int n : surfaceNear) {
+        const Surf& s = surfs[static_cast<std::size_t>(n)];
+        for (const WorldPoint& view : views) {
+            if (distanceTo({s.x, s.y, s.z}, view, diff) <= cutoff) ++viewsInReach[static_cast<std::size_t>(n)];
         }
     }
+
+    // The views are independent: each worker fills its own table, cleared
+    // between views, and each view's cells are its own list.
+    const std::size_t workers = static_cast<std::size_t>(loopWorkers(static_cast<int>(views.size()), threads));
+    std::vector<DirectionTable> tables(workers);
+    std::vector<std::vector<int>> touched(workers);
+    std::vector<std::vector<DirectionCell>> held(views.size());
+    runParallelLoop(static_cast<int>(views.size()), threads, [&](int v, int worker) {
+        DirectionTable& table = tables[static_cast<std::size_t>(worker)];
+        if (table.empty()) table.resize(static_cast<std::size_t>(kCells));
+        held[static_cast<std::size_t>(v)] =
+            lookFromView(views[static_cast<std::size_t>(v)], solventNear, surfaceNear, surfaces, cutoffA, table,
+                         touched[static_cast<std::size_t>(worker)]);
+    });
 
     // Candidates: each surface point once per view point in reach, in point order.
     PocketView out;
@@ -242,7 +267,7 @@ void widenPocket(const SurfList& surfs, const std::vector<int>& candidates, std:
 
 std::vector<int> findPocketPoints(const SurfVec& surfaces, const std::vector<WorldPoint>& views,
                                   const WorldPoint& centre, const VolumeDX& filled, float cutoffA,
-                                  const std::string& ligandFile) {
+                                  const std::string& ligandFile, int threads) {
     // The mask is indexed with the surface's counts; other counts would read
     // outside it.
     if (!std::equal(filled.gs, filled.gs + 3, surfaces.gs) || !filled.getGrid()) {
@@ -250,7 +275,7 @@ std::vector<int> findPocketPoints(const SurfVec& surfaces, const std::vector<Wor
                              countsText(surfaces.gs) + " points\n",
                          -1);
     }
-    const PocketView seen = lookFromViewPoints(surfaces, views, centre, filled, cutoffA);
+    const PocketView seen = lookFromViewPoints(surfaces, views, centre, filled, cutoffA, threads);
     if (seen.visible.empty()) throw FatalError("no pocket surface faces the ligand in " + ligandFile + "\n", -1);
 
     const SurfList& surfs = surfaces.getSurfs();
@@ -305,47 +330,53 @@ std::vector<int> growPocket(const SurfList& surfs, const std::vector<int>& visib
     // A pocket entry's block is counted whole, moved entries included: were
     // only the entries still unmoved counted, whether a block grows would
     // depend on which neighbour reached it first, that is on the order of the
-    // visible list, which follows the grid's axes.
-    std::vector<bool> moved(visible.size(), false);
+    // visible list, which follows the grid's axes. A block that grows moves
+    // all its entries still in place, so a grid point's entries have all
+    // moved or none has: a flag per cell says which.
+    std::vector<bool> drained(box.size(), false);
     // A point met again has the same block, whose entries have all moved
     // already or stay where they are again.
     std::vector<bool> grown(surfs.size(), false);
     std::vector<int> pocket = starts;
-    std::vector<int> near;
+    std::vector<int> moving;
     for (std::size_t k = 0; k < pocket.size(); ++k) {
         if (grown.at(static_cast<std::size_t>(pocket[k]))) continue;
         grown[static_cast<std::size_t>(pocket[k])] = true;
         const GridTriple t = tripleOf(surfs[static_cast<std::size_t>(pocket[k])]);
-        near.clear();
+        std::array<std::size_t, 27> cells{};
+        std::size_t blockCells = 0;
+        int inBlock = 0;
         for (int da = -1; da <= 1; ++da) {
             for (int db = -1; db <= 1; ++db) {
                 for (int dc = -1; dc <= 1; ++dc) {
                     const long long cell = box.cell(shifted(t, da, db, dc));
                     if (cell < 0) continue;
-                    for (int at = first[static_cast<std::size_t>(cell)]; at < first[static_cast<std::size_t>(cell) + 1]; ++at) {
-                        near.push_back(positions[static_cast<std::size_t>(at)]);
-                    }
+                    cells[blockCells++] = static_cast<std::size_t>(cell);
+                    inBlock += first[static_cast<std::size_t>(cell) + 1] - first[static_cast<std::size_t>(cell)];
                 }
             }
         }
-        if (near.size() <= 2) continue;
-        std::sort(near.begin(), near.end());
-        for (int j : near) {
-            if (moved[static_cast<std::size_t>(j)]) continue;
-            moved[static_cast<std::size_t>(j)] = true;
-            pocket.push_back(visible[static_cast<std::size_t>(j)]);
+        if (inBlock <= 2) continue;
+        moving.clear();
+        for (std::size_t i = 0; i < blockCells; ++i) {
+            const std::size_t cell = cells[i];
+            if (drained[cell]) continue;
+            drained[cell] = true;
+            for (int at = first[cell]; at < first[cell + 1]; ++at) moving.push_back(positions[static_cast<std::size_t>(at)]);
         }
+        std::sort(moving.begin(), moving.end());
+        for (int j : moving) pocket.push_back(visible[static_cast<std::size_t>(j)]);
     }
     return pocket;
 }
 
 std::vector<int> findPocket(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
-                            float cutoffA, std::ostream& log) {
+                            float cutoffA, std::ostream& log, int threads) {
     const ProcessPDB ligand = readLigand(ligandFile);
     const std::vector<WorldPoint> views = pocketViewPoints(ligand, log);
     WorldPoint centre;
     ligand.getCOG(centre[0], centre[1], centre[2]);
-    return findPocketPoints(surfaces, views, centre, filled, cutoffA, ligandFile);
+    return findPocketPoints(surfaces, views, centre, filled, cutoffA, ligandFile, threads);
 }
 
 std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
@@ -369,7 +400,7 @@ std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& liga
         const int first = 31 + 8 * axis;
         centre[static_cast<std::size_t>(axis)] = 0.0f + static_cast<float>(columnReal(line, first, first + 7));
     }
-    return findPocketPoints(surfaces, {centre}, centre, filled, cutoffA, ligandFile);
+    return findPocketPoints(surfaces, {centre}, centre, filled, cutoffA, ligandFile, 1);
 }
 
 void keepPocket(SurfVec& surfaces, const std::vector<int>& pocket) { surfaces.setSurfs(pocketPoints(surfaces, pocket)); }
@@ -383,7 +414,7 @@ SurfList pocketPoints(const SurfVec& surfaces, const std::vector<int>& pocket) {
 }
 
 void PocketSurf(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {
-    keepPocket(surfaces, findPocket(surfaces, ligandFile, filled, cutoffA, std::cout));
+    keepPocket(surfaces, findPocket(surfaces, ligandFile, filled, cutoffA, std::cout, 1));
 }
 
 void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX filled, float cutoffA) {

@@ -41,10 +41,10 @@ void PocketSurf_lsc(SurfVec& surfaces, const std::string& ligandFile, VolumeDX f
 // The two halves of PocketSurf (and of PocketSurf_lsc), so that the search,
 // which only reads the surface points' positions, can run beside work that
 // sets their properties: the indices of the pocket's points, each once, in
-// the order the pocket list takes them (the view points are printed to `log`)
-// ...
+// the order the pocket list takes them (the view points are printed to `log`,
+// and looked from on up to `threads` threads) ...
 std::vector<int> findPocket(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
-                            float cutoffA, std::ostream& log);
+                            float cutoffA, std::ostream& log, int threads);
 std::vector<int> findPocket_lsc(const SurfVec& surfaces, const std::string& ligandFile, const VolumeDX& filled,
                                 float cutoffA);
 // ... and the surface list replaced by copies of those points, properties

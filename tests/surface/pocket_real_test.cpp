@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,6 +109,17 @@ TEST(FkbpPocket, IsAConnectedPatchOfTheSurfaceInReachOfTheLigand) {
     // Growth and widening only ever add neighbours of pocket points.
     EXPECT_EQ(reachedFromFirst(pocket), pocket.size());
     EXPECT_EQ(pocket.getSurfIndex(pocket.getSurf(0)->a, pocket.getSurf(0)->b, pocket.getSurf(0)->c), 0);
+}
+
+TEST(FkbpPocket, TheViewsLookedFromOnSeveralThreadsFindTheSamePointsInTheSameOrder) {
+    const ExampleSurface& whole = fkbp();
+    const VolumeDX& filled = whole.builder.getSurfFilled();
+    std::ostringstream log;
+    const std::vector<int> one = findPocket(whole.surfaces, kLigand, filled, kReachA, log, 1);
+    ASSERT_GT(one.size(), 100u);
+    for (int threads : {2, 3, 4}) {
+        EXPECT_EQ(findPocket(whole.surfaces, kLigand, filled, kReachA, log, threads), one) << threads << " threads";
+    }
 }
 
 TEST(FkbpPocket, RemappedSeedsAreThePocketsSeedsInPocketOrder) {

@@ -95,6 +95,32 @@ std::set<int> growDirect(const SurfList& surfs, const std::vector<int>& visible,
     return pocket;
 }
 
+// The growth's list, order included, as its rule reads: for each pocket entry
+// in turn, met for the first time, when its 3x3x3 block holds more than two
+// visible entries, the entries of the block not yet moved move, in
+// visible-list order, to the end of the pocket.
+std::vector<int> growInOrder(const SurfList& surfs, const std::vector<int>& visible, const std::vector<int>& starts) {
+    std::vector<bool> moved(visible.size(), false);
+    std::set<int> grown;
+    std::vector<int> pocket = starts;
+    for (size_t k = 0; k < pocket.size(); ++k) {
+        if (!grown.insert(pocket[k]).second) continue;
+        const Surf& p = surfs[static_cast<size_t>(pocket[k])];
+        std::vector<size_t> block;
+        for (size_t j = 0; j < visible.size(); ++j) {
+            const Surf& q = surfs[static_cast<size_t>(visible[j])];
+            if (std::abs(p.a - q.a) <= 1 && std::abs(p.b - q.b) <= 1 && std::abs(p.c - q.c) <= 1) block.push_back(j);
+        }
+        if (block.size() <= 2) continue;
+        for (size_t j : block) {
+            if (moved[j]) continue;
+            moved[j] = true;
+            pocket.push_back(visible[j]);
+        }
+    }
+    return pocket;
+}
+
 }  // namespace
 
 TEST(PocketViewPoints, ManyAtomsGiveTheFarthestPairAndTheCentralAtomFewGiveTheCentre) {
@@ -345,6 +371,9 @@ TEST(PocketSurf, TheGrowthIsTheFixedPointOfItsRuleWhateverTheOrderOfTheVisibleLi
         for (size_t j = 0; j < n; ++j) visible.push_back(static_cast<int>(random() % block.size()));
         const int start = visible[random() % n];
         const std::vector<int> pocket = growPocket(block, visible, {start});
+        ASSERT_EQ(pocket, growInOrder(block, visible, {start})) << "trial " << trial;
+        const std::vector<int> twoStarts = {start, visible[random() % n]};
+        ASSERT_EQ(growPocket(block, visible, twoStarts), growInOrder(block, visible, twoStarts)) << "trial " << trial;
         const std::set<int> expected = growDirect(block, visible, start);
         ASSERT_EQ(std::set<int>(pocket.begin(), pocket.end()), expected) << "trial " << trial;
         // Each visible entry moves once at most; the start may come twice.

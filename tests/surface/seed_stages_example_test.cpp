@@ -131,7 +131,7 @@ TEST(SeedStagesOnTheFkbpPocket, PocketVisibilityEqualsTheWholeSurfaceRun) {
 
         const VolumeDX filled = part.builder.getSurfFilled();
         VisibilityNeeds needs;
-        needs.points = findPocket(part.surfaces, ligand, filled, 15.0f, std::cout);
+        needs.points = findPocket(part.surfaces, ligand, filled, 15.0f, std::cout, 1);
         needs.histogramRadiusA = 4.8f;
         std::vector<int> centreSeeds;
         for (size_t k = 0; k < needs.points.size(); ++k) {
