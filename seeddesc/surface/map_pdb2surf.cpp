@@ -2,6 +2,7 @@
 
 #include "atom_cell_grid.h"
 #include "parallel_loop.h"
+#include "per_worker.h"
 
 #include <cmath>
 #include <cstddef>
@@ -143,10 +144,10 @@ void MapPdb2Surf::mapNearestAtomProperty(int slot, float ATOMStruct::*value, int
     const AtomCellGrid cells(pdb, radius);
     const NearestAtomPass pass{*this, cells, slot, value};
     const int n = surfVec->size();
-    std::vector<std::vector<int>> found(static_cast<std::size_t>(loopWorkers(n, threads)));
+    PerWorker<std::vector<int>> found(loopWorkers(n, threads));
     std::vector<SeedLists> lists(static_cast<std::size_t>(n));
     runParallelLoop(n, threads, [&](int i, int worker) {
-        mapNearestAtomAt(pass, i, found[static_cast<std::size_t>(worker)], lists[static_cast<std::size_t>(i)]);
+        mapNearestAtomAt(pass, i, found[worker], lists[static_cast<std::size_t>(i)]);
     });
 
     // The seeds get their lists, and a missing seed its message, in point

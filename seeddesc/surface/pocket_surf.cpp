@@ -6,6 +6,7 @@
 #include "grid_steps.h"
 #include "large_block.h"
 #include "parallel_loop.h"
+#include "per_worker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,16 +202,15 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
 
     // The views are independent: each worker fills its own table, cleared
     // between views, and each view's cells are its own list.
-    const std::size_t workers = static_cast<std::size_t>(loopWorkers(static_cast<int>(views.size()), threads));
-    std::vector<DirectionTable> tables(workers);
-    std::vector<std::vector<int>> touched(workers);
+    const int workers = loopWorkers(static_cast<int>(views.size()), threads);
+    PerWorker<DirectionTable> tables(workers);
+    PerWorker<std::vector<int>> touched(workers);
     std::vector<std::vector<DirectionCell>> held(views.size());
     runParallelLoop(static_cast<int>(views.size()), threads, [&](int v, int worker) {
-        DirectionTable& table = tables[static_cast<std::size_t>(worker)];
+        DirectionTable& table = tables[worker];
         if (table.empty()) table.resize(static_cast<std::size_t>(kCells));
-        held[static_cast<std::size_t>(v)] =
-            lookFromView(views[static_cast<std::size_t>(v)], solventNear, surfaceNear, surfaces, cutoffA, table,
-                         touched[static_cast<std::size_t>(worker)]);
+        held[static_cast<std::size_t>(v)] = lookFromView(views[static_cast<std::size_t>(v)], solventNear, surfaceNear,
+                                                         surfaces, cutoffA, table, touched[worker]);
     });
 
     // Candidates: each surface point once per view point in reach, in point order.

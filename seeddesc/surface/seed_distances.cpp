@@ -2,6 +2,7 @@
 
 #include "fatal_error.h"
 #include "parallel_loop.h"
+#include "per_worker.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -119,9 +120,9 @@ void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjac
     // The seed-table lookups happen here; the walks read only the graph.
     const SurfaceGraph graph = buildSurfaceGraph(surfaces, seeds, adjacency);
     const int n = seeds.size();
-    std::vector<WalkScratch> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
+    PerWorker<WalkScratch> scratch(loopWorkers(n, threads));
     runParallelLoop(n, threads, [&](int i, int worker) {
         // Seed i's own field: the only write of this walk.
-        seeds.getSeed(i)->setCountedDbtwSeed(surfaceDistancesFrom(graph, n, i, scratch[static_cast<std::size_t>(worker)]));
+        seeds.getSeed(i)->setCountedDbtwSeed(surfaceDistancesFrom(graph, n, i, scratch[worker]));
     });
 }

@@ -5,6 +5,7 @@
 #include "grid_steps.h"
 #include "large_block.h"
 #include "parallel_loop.h"
+#include "per_worker.h"
 
 #include <algorithm>
 #include <array>
@@ -254,10 +255,10 @@ void smoothSeedVisibility(SeedVec& seeds, const std::vector<char>& smoothed, int
     // Each seed's mean from `before` alone; stored afterwards in seed order.
     std::vector<double> means(all.size());
     std::vector<char> found(all.size(), 0);
-    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(n, threads)));
+    PerWorker<std::vector<double>> scratch(loopWorkers(n, threads));
     runParallelLoop(n, threads, [&](int s, int worker) {
         if (!wanted(smoothed, s)) return;
-        std::vector<double>& near = scratch[static_cast<std::size_t>(worker)];
+        std::vector<double>& near = scratch[worker];
         int a, b, c;
         all[static_cast<std::size_t>(s)].getABC(a, b, c);
         near.clear();
@@ -343,10 +344,10 @@ std::vector<double> waveMeans(const SurfVec& surfaces, const GridLookup& lookup,
     const int count = static_cast<int>(wave.size());
     const int waveThreads = wave.size() >= kWaveForThreads ? threads : 1;
     std::vector<double> means(wave.size(), 0.0);
-    std::vector<std::vector<double>> scratch(static_cast<std::size_t>(loopWorkers(count, waveThreads)));
+    PerWorker<std::vector<double>> scratch(loopWorkers(count, waveThreads));
     runParallelLoop(count, waveThreads, [&](int w, int worker) {
-        means[static_cast<std::size_t>(w)] = neighbourhoodMean(surfaces, lookup, values, wave[static_cast<std::size_t>(w)],
-                                                               scratch[static_cast<std::size_t>(worker)]);
+        means[static_cast<std::size_t>(w)] =
+            neighbourhoodMean(surfaces, lookup, values, wave[static_cast<std::size_t>(w)], scratch[worker]);
     });
     return means;
 }
