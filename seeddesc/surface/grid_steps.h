@@ -19,7 +19,8 @@ inline long long roundHalfAway(double x) {
     if (!(std::fabs(x) < 2147483648.0)) return std::lround(x);
     const auto truncated = static_cast<long long>(x);
     const double rest = x - static_cast<double>(truncated);
-    if (rest >= 0.5) return truncated + 1;
-    if (rest <= -0.5) return truncated - 1;
-    return truncated;
+    // Comparisons as numbers, not branches: in the pocket search's direction
+    // cells either way is as likely, and a mispredicted branch cost more than
+    // the rounding itself.
+    return truncated + static_cast<long long>(rest >= 0.5) - static_cast<long long>(rest <= -0.5);
 }
