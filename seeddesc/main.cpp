@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "fatal_error.h"
+#include "heap_reuse.h"
 #include "pipeline.h"
 #include "replace_file.h"
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    keepFreedHeapForReuse();
     reportFileSizeLimitAsWriteError();
     try {
         const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
