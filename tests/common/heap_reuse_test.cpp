@@ -8,6 +8,9 @@
 // A block of some megabytes comes from the heap and stays there after free:
 // by default it would be a mapping of its own, gone at free.
 TEST(HeapReuse, LargeBlocksComeFromAndStayInTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes the place of the C library's";
+#endif
     keepFreedHeapForReuse();
     const struct mallinfo2 before = mallinfo2();
     void* block = std::malloc(std::size_t{24} << 20);
