@@ -36,6 +36,57 @@ float axisOrigin(float centre, float spacing, int count) {
                                   (static_cast<double>(static_cast<float>(count)) - 1.0) / 2.0);
 }
 
+// ' ' and '\t', '\n', '\v', '\f', '\r', which are consecutive.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The last plain decimal read and its value. Maps hold long stretches of one
+// value (an accessibility map holds nothing but 0 and 1, spelled the same way
+// each time): a token spelled as the last one has its value, which two 8-byte
+// comparisons find faster than any parse.
+class LastDecimal {
+public:
+    LastDecimal() {
+        for (std::size_t length = 0; length <= kBytes; ++length) {
+            unsigned char bytes[kBytes] = {};
+            std::memset(bytes, 0xFF, length);
+            std::memcpy(&masks_[length][0], bytes, 8);
+            std::memcpy(&masks_[length][1], bytes + 8, 8);
+        }
+    }
+
+    // The end of the token at `p` when it is spelled as the last decimal and
+    // followed by white space, with its value; null otherwise. 16 bytes and
+    // the one after the token must be readable at `p`.
+    const char* match(const char* p, double& value) const {
+        if (length_ == 0) return nullptr;
+        std::uint64_t head, tail;
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + 8, 8);
+        const std::uint64_t* mask = masks_[length_];
+        if ((((head ^ text_[0]) & mask[0]) | ((tail ^ text_[1]) & mask[1])) != 0) return nullptr;
+        if (!isSpace(p[length_])) return nullptr;
+        value = value_;
+        return p + length_;
+    }
+
+    // The decimal just parsed from [first, last); 16 bytes must be readable
+    // at `first`. One longer than 16 bytes is not kept.
+    void remember(const char* first, const char* last, double value) {
+        const auto length = static_cast<std::size_t>(last - first);
+        length_ = length <= kBytes ? length : 0;
+        std::memcpy(&text_[0], first, 8);
+        std::memcpy(&text_[1], first + 8, 8);
+        value_ = value;
+    }
+
+private:
+    static constexpr std::size_t kBytes = 16;
+    std::uint64_t masks_[kBytes + 1][2];  // the first n bytes of 16, as loaded
+    std::uint64_t text_[2] = {0, 0};
+    std::size_t length_ = 0;              // 0: nothing to match
+    double value_ = 0.0;
+};
+
 // Whitespace-separated tokens of a file, read in chunks, with the
 // line-skipping the OpenDX keywords need. Tokens and skipped lines may be of
 // any length. Every token handed out is followed by white space or by the
@@ -92,9 +143,6 @@ public:
     long line() const { return line_; }
 
 private:
-    // ' ' and '\t', '\n', '\v', '\f', '\r', which are consecutive.
-    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
     // Appends the next chunk of the file; false at its end.
     bool refill() {
         if (pos_ > 0 && pos_ >= buf_.size()) {
@@ -115,6 +163,7 @@ private:
     static constexpr size_t kLookahead = 64;
 
     InputFile& in_;
+    LastDecimal last_;
     std::string buf_;
     size_t pos_ = 0;
     long line_ = 1;
@@ -157,12 +206,17 @@ size_t TokenCursor::readValues(double* values, size_t count) {
         if (size - pos_ > kLookahead) {
             const char* const bulkEnd = data + size - kLookahead;
             long lines = 0;
+            LastDecimal& last = last_;
             while (read < count) {
                 while (isSpace(*p)) lines += *p++ == '\n' ? 1 : 0;
                 if (p >= bulkEnd) break;
                 double value;
-                const char* after = parseShortDecimal(p, data + size, value);
-                if (after == nullptr || !isSpace(*after)) break;
+                const char* after = last.match(p, value);
+                if (after == nullptr) {
+                    after = parseShortDecimal(p, data + size, value);
+                    if (after == nullptr || !isSpace(*after)) break;
+                    last.remember(p, after, value);
+                }
                 if (values) values[read] = value;
                 ++read;
                 p = after;

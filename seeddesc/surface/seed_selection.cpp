@@ -34,8 +34,8 @@ int AvailableSeeds::first() {
 void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, int c, int r) {
     const int centre[3] = {a, b, c};
     // One mark per grid point of the cube of half-width r about the centre,
-    // clipped to the grid: only points strictly within r steps are pushed,
-    // and they all lie inside it.
+    // clipped to the grid: the points strictly within r steps all lie inside
+    // it, and no point outside it can join.
     const long long half = std::max(r, 0);
     long long lo[3], len[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -43,8 +43,11 @@ void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, in
         const long long hi = std::min<long long>(centre[axis] + half, seeds.gs[axis] - 1LL);
         len[axis] = std::max<long long>(hi - lo[axis] + 1, 0);
     }
-    std::vector<char> marked(static_cast<std::size_t>(len[0] * len[1] * len[2]), 0);
-    auto markSlot = [&](int qa, int qb, int qc) -> long long {
+    // Whether a grid point joins depends on the point alone (a seed there,
+    // strictly within r), so each point of the cube is tested once, the first
+    // time a neighbour reaches it.
+    std::vector<char> tested(static_cast<std::size_t>(len[0] * len[1] * len[2]), 0);
+    auto slotOf = [&](int qa, int qb, int qc) -> long long {
         const long long d[3] = {qa - lo[0], qb - lo[1], qc - lo[2]};
         for (int axis = 0; axis < 3; ++axis) {
             if (d[axis] < 0 || d[axis] >= len[axis]) return -1;
@@ -62,12 +65,11 @@ void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, in
             for (int db = -1; db <= 1; ++db) {
                 for (int dc = -1; dc <= 1; ++dc) {
                     const int qa = p[0] + da, qb = p[1] + db, qc = p[2] + dc;
-                    if (!SeedVec::CHECK_RANGE(qa, qb, qc, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+                    const long long slot = slotOf(qa, qb, qc);
+                    if (slot < 0 || tested[static_cast<std::size_t>(slot)]) continue;
+                    tested[static_cast<std::size_t>(slot)] = 1;
                     if (seeds.getSeedIndex(qa, qb, qc) == -1) continue;
                     if (!SeedVec::IN_RANGE(qa, qb, qc, a, b, c, radius)) continue;
-                    const long long slot = markSlot(qa, qb, qc);
-                    if (slot < 0 || marked[static_cast<std::size_t>(slot)]) continue;
-                    marked[static_cast<std::size_t>(slot)] = 1;
                     stack.push_back({qa, qb, qc});
                 }
             }

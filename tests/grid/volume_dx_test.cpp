@@ -114,6 +114,43 @@ TEST(VolumeDXRead, EveryValueReadsBitForBitAsStrtodReadsIt) {
     }
 }
 
+TEST(VolumeDXRead, TokensSpelledAsTheOneBeforeReadAsTheyReadAlone) {
+    // Runs of one spelling are taken without a parse: a token that only
+    // begins or ends like the one before, or spells its value another way,
+    // must still be read for itself. The runs repeat past the 64 KiB chunks.
+    const std::vector<std::vector<std::string>> runs = {
+        {"1.000000e+00", "1.000000e+00", "1.000000e+00"},
+        {"1.0", "1.05", "1.0", "1.0e0", "1.00", "1.0"},
+        {"-0", "0", "-0", "-0.0"},
+        {"1234567890.12345", "1234567890.12345", "1234567890.12346", "1234567890.123456", "1234567890.123456"},
+        {"0.000000e+00", "0.000000e+001", "0.000000e+00", "0.000000e+0", "0.000000e+00"},
+        {"2.5", "2.5x", "2.5", "+2.5", "2.5"},
+    };
+    std::vector<std::string> tokens;
+    std::string data;
+    for (int copy = 0; copy < 1500; ++copy) {
+        for (const std::vector<std::string>& run : runs) {
+            for (std::size_t t = 0; t < run.size(); ++t) {
+                tokens.push_back(run[t]);
+                data += run[t] + ((copy + t) % 3 == 0 ? "\n" : (copy + t) % 3 == 1 ? " " : "\t ");
+            }
+        }
+    }
+    ASSERT_GT(data.size(), std::size_t{3} << 16);
+    ScratchDir dir;
+    const VolumeDX g = readFromText(dir, "object 1 class gridpositions counts 1 1 " + std::to_string(tokens.size()) +
+                                             "\ndelta 1 0 0\ndelta 0 1 0\ndelta 0 0 1"
+                                             "\nobject 3 class array type double rank 0 items " +
+                                             std::to_string(tokens.size()) + " data follows\n" + data + kTrailer);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const double expected = std::strtod(tokens[i].c_str(), nullptr);
+        unsigned long long want, got;
+        std::memcpy(&want, &expected, sizeof want);
+        std::memcpy(&got, &g.getGrid()[i], sizeof got);
+        ASSERT_EQ(got, want) << "token " << i << " \"" << tokens[i] << "\"";
+    }
+}
+
 TEST(VolumeDXRead, TakesTheDiagonalOfOffDiagonalDeltaLines) {
     ScratchDir dir;
     VolumeDX g = readFromText(dir,

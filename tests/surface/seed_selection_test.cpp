@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <deque>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,64 @@ TEST(SeedSelection, RemoveNeiSpreadsOnlyThroughPointsThatCarrySeeds) {
         removeNei(f.seeds, available, 5, 5, 5, 5);
         EXPECT_EQ(available.isAvailable(target), !k.targetRemoved) << static_cast<int>(k.bridge);
         EXPECT_FALSE(available.isAvailable(0));
+    }
+}
+
+// The positions removeNei must clear, found by the rule as written: a
+// breadth-first walk from the centre over grid points that carry a seed and
+// lie strictly within r of it, every point visited once, each step to one of
+// the 26 neighbours; the centre's seed goes too.
+std::vector<bool> clearedByRule(const SeedGridFixture& f, int a, int b, int c, int r) {
+    std::vector<bool> cleared(static_cast<std::size_t>(f.seeds.size()), false);
+    std::set<std::array<int, 3>> visited{{a, b, c}};
+    std::deque<std::array<int, 3>> queue{{a, b, c}};
+    while (!queue.empty()) {
+        const std::array<int, 3> p = queue.front();
+        queue.pop_front();
+        const int seed = f.seeds.getSeedIndex(p[0], p[1], p[2]);
+        if (seed >= 0) cleared[static_cast<std::size_t>(seed)] = true;
+        for (int da = -1; da <= 1; ++da)
+            for (int db = -1; db <= 1; ++db)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const std::array<int, 3> q = {p[0] + da, p[1] + db, p[2] + dc};
+                    if (!SeedVec::CHECK_RANGE(q[0], q[1], q[2], f.seeds.gs[0], f.seeds.gs[1], f.seeds.gs[2])) continue;
+                    if (f.seeds.getSeedIndex(q[0], q[1], q[2]) < 0) continue;
+                    if (!SeedVec::IN_RANGE(q[0], q[1], q[2], a, b, c, static_cast<float>(r))) continue;
+                    if (visited.insert(q).second) queue.push_back(q);
+                }
+    }
+    return cleared;
+}
+
+TEST(SeedSelection, RemoveNeiClearsWhatTheRuleReaches) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 150; ++trial) {
+        const int n = 7 + trial % 5;
+        SeedGridFixture f(n, n, n);
+        const int percent = 20 + 30 * (trial % 3);
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                for (int c = 0; c < n; ++c) {
+                    if (static_cast<int>(random() % 100) < percent) f.addSeed(a, b, c);
+                }
+        AvailableSeeds available(f.seeds.size());
+        // Some seeds already taken: they still carry the walk.
+        for (int i = 0; i < f.seeds.size(); i += 7) available.remove(i);
+        const std::vector<bool> before = [&] {
+            std::vector<bool> flags;
+            for (int i = 0; i < f.seeds.size(); ++i) flags.push_back(available.isAvailable(i));
+            return flags;
+        }();
+        const int r = static_cast<int>(random() % 6);
+        const int a = static_cast<int>(random() % n), b = static_cast<int>(random() % n),
+                  c = static_cast<int>(random() % n);
+        removeNei(f.seeds, available, a, b, c, r);
+        const std::vector<bool> cleared = clearedByRule(f, a, b, c, r);
+        for (int i = 0; i < f.seeds.size(); ++i) {
+            const bool expected = before[static_cast<std::size_t>(i)] && !cleared[static_cast<std::size_t>(i)];
+            ASSERT_EQ(available.isAvailable(i), expected)
+                << "trial " << trial << " seed " << f.abcOf(i) << " centre " << a << " " << b << " " << c << " r " << r;
+        }
     }
 }
 
