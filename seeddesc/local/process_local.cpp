@@ -75,6 +75,33 @@ int replaceNaN(std::vector<float>& saved) {
 // still counts.
 constexpr int kMaxGridRad = 644;
 
+// A radius in Angstrom as whole grid steps on a grid of spacing `del`.
+int radiusSteps(float radius, const float del[3]) {
+    // Float quotients; the earlier axis wins a tie.
+    float m = radius / del[0];
+    for (int axis = 1; axis < 3; ++axis) {
+        const float steps = radius / del[axis];
+        if (steps > m) m = steps;
+    }
+    // Two double additions in turn: the integer part of m plus one.
+    const double rounded = std::floor(static_cast<double>(m) + 0.5 + 0.5);
+    if (!(rounded >= 0.0 && rounded <= kMaxGridRad)) {
+        std::ostringstream text;
+        text << "descriptor radius " << radius << " A on a grid of spacing " << del[0] << " " << del[1] << " "
+             << del[2] << " A gives no usable local cube\n";
+        throw FatalError(text.str(), -1);
+    }
+    return static_cast<int>(rounded);
+}
+
+// A seed's own position in grid coordinates, not rounded.
+std::array<float, 3> seedGridPosition(const SeedVec& seeds, const Seed& seed) {
+    float x, y, z, a, b, c;
+    seed.getEXYZ(x, y, z);
+    seeds.TRANSFORMFROM(x, y, z, a, b, c);
+    return {onGridPoint(a), onGridPoint(b), onGridPoint(c)};
+}
+
 }  // namespace
 
 namespace {
@@ -98,58 +125,137 @@ ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, con
     setDX(grid);
     if (seeds.size() > 0) checkGridMatchesSeeds(seeds);
     gridRad = A2G(LZDrad);
-    // A seed on a grid point sees the voxels at whole offsets: one mask fits
-    // them all (made only for a run that has seeds to describe).
-    if (seeds.size() > 0) {
-        const int W = 2 * gridRad + 1;
-        onPointRange.resize(static_cast<std::size_t>(W) * W * W);
-        std::size_t at = 0;
-        for (int i = -gridRad; i <= gridRad; ++i) {
-            for (int j = -gridRad; j <= gridRad; ++j) {
-                for (int k = -gridRad; k <= gridRad; ++k) onPointRange[at++] = IN_RANGE(0, 0, 0, i, j, k) ? 1 : 0;
-            }
+    prepareRangeMask();
+    describeAllSeeds(cutOfSlot());
+    mapCounts(seeds);
+}
+
+ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, PropertyWindow window, const ZernikeDescriptor& initialised,
+                           float radius)
+    : descriptor(initialised), order(initialised.GetOrder()), slot(slotIn), LZDrad(radius) {
+    ReadSeedVec(seeds);
+    for (int a = 0; a < 3; ++a) {
+        gs[a] = seeds.gs[a];
+        del[a] = seeds.del[a];
+        cen[a] = seeds.cen[a];
+    }
+    nVoxels = gs[0] * gs[1] * gs[2];
+    gridRad = A2G(LZDrad);
+    // Every voxel a seed's cube takes must lie in the window.
+    const GridBox needed = descriptorBox(seeds, LZDrad);
+    for (int a = 0; a < 3 && seeds.size() > 0; ++a) {
+        if (needed.lo()[a] < window.box.lo()[a] || needed.hi()[a] > window.box.hi()[a]) {
+            throw FatalError("property window of slot " + std::to_string(slot) +
+                                 " does not hold the local cubes of the seeds\n",
+                             -1);
         }
     }
+    propShared = std::move(window.values);
+    propValues = propShared.get();
+    for (int a = 0; a < 3; ++a) {
+        windowLo[static_cast<std::size_t>(a)] = window.box.lo()[a];
+        windowLen[static_cast<std::size_t>(a)] = std::max(window.box.hi()[a] - window.box.lo()[a] + 1, 0LL);
+    }
+    if (!propValues && seeds.size() > 0) {
+        throw FatalError("property window of slot " + std::to_string(slot) + " holds no values\n", -1);
+    }
+    prepareRangeMask();
+    records.resize(static_cast<std::size_t>(nSeedCoords / 3));
+}
+
+void ProcessLocal::describe(int i) {
+    records[static_cast<std::size_t>(i)] = describeSeed(i, cutOfSlot());
+}
+
+void ProcessLocal::finish(SeedVec& seeds) {
+    keepRecords();
+    mapCounts(seeds);
+}
+
+void ProcessLocal::prepareRangeMask() {
+    // A seed on a grid point sees the voxels at whole offsets: one mask fits
+    // them all (made only for a run that has seeds to describe).
+    if (nSeedCoords == 0) return;
+    const int W = 2 * gridRad + 1;
+    onPointRange.resize(static_cast<std::size_t>(W) * W * W);
+    std::size_t at = 0;
+    for (int i = -gridRad; i <= gridRad; ++i) {
+        for (int j = -gridRad; j <= gridRad; ++j) {
+            for (int k = -gridRad; k <= gridRad; ++k) onPointRange[at++] = IN_RANGE(0, 0, 0, i, j, k) ? 1 : 0;
+        }
+    }
+}
+
+ProcessLocal::Cut ProcessLocal::cutOfSlot() const {
     switch (slot) {
         case 0:
         case 4:
-            GenLocalInvs();
-            break;
+            return Cut::Whole;
+        case 5:
+            return Cut::SplitAtHalf;
+        case 7:
+            return Cut::AboveHalf;
+        default:
+            return Cut::SplitAtZero;
+    }
+}
+
+void ProcessLocal::mapCounts(SeedVec& seeds) const {
+    switch (slot) {
         case 3:
-            GenLocalInvsPN();
             MapAveEP(seeds);
             break;
         case 5:
-            GenLocalInvsPN_HB();
             MapnHBDA(seeds);
             break;
         case 7:
-            GenLocalInvs_Arom();
             MapnAROM(seeds);
             break;
         default:
-            GenLocalInvsPN();
             break;
     }
+}
+
+long long ProcessLocal::windowIndex(int x, int y, int z) const {
+    return ((x - windowLo[0]) * windowLen[1] + (y - windowLo[1])) * windowLen[2] + (z - windowLo[2]);
 }
 
 void ProcessLocal::ReadSeedVec(const SeedVec& seeds) {
     seedGridPos.clear();
     seedGridPos.reserve(3 * static_cast<std::size_t>(seeds.size()));
     for (const Seed& seed : seeds.getSeeds()) {
-        float x, y, z, a, b, c;
-        seed.getEXYZ(x, y, z);
-        seeds.TRANSFORMFROM(x, y, z, a, b, c);
-        seedGridPos.insert(seedGridPos.end(), {onGridPoint(a), onGridPoint(b), onGridPoint(c)});
+        const std::array<float, 3> g = seedGridPosition(seeds, seed);
+        seedGridPos.insert(seedGridPos.end(), g.begin(), g.end());
     }
     nSeedCoords = static_cast<int>(seedGridPos.size());
 }
 
+GridBox descriptorBox(const SeedVec& seeds, float LZDrad) {
+    if (seeds.size() == 0) return GridBox({0, 0, 0}, {-1, -1, -1});
+    const int r = radiusSteps(LZDrad, seeds.del);
+    GridTriple lo{}, hi{};
+    bool first = true;
+    for (const Seed& seed : seeds.getSeeds()) {
+        const std::array<float, 3> g = seedGridPosition(seeds, seed);
+        for (int a = 0; a < 3; ++a) {
+            // The cube about the start voxel, as GenLocalVoxels clips it.
+            const int start = startIndex(g[static_cast<std::size_t>(a)], seeds.gs[a]);
+            const long long from = std::max(0, start - r), to = std::min(seeds.gs[a] - 1, start + r);
+            lo[static_cast<std::size_t>(a)] = first ? from : std::min(lo[static_cast<std::size_t>(a)], from);
+            hi[static_cast<std::size_t>(a)] = first ? to : std::max(hi[static_cast<std::size_t>(a)], to);
+        }
+        first = false;
+    }
+    return GridBox(lo, hi);
+}
+
 void ProcessLocal::setDX(const VolumeDX& grid) {
-    propDX.copyDX(grid);
-    propValues = propDX.getGrid();
-    propDX.getPara(gs[0], gs[1], gs[2], del[0], del[1], del[2], cen[0], cen[1], cen[2]);
-    nVoxels = propDX.size();
+    propShared = grid.sharedGrid();
+    propValues = propShared.get();
+    grid.getPara(gs[0], gs[1], gs[2], del[0], del[1], del[2], cen[0], cen[1], cen[2]);
+    nVoxels = grid.size();
+    windowLo = {0, 0, 0};
+    windowLen = {gs[0], gs[1], gs[2]};
 }
 
 void ProcessLocal::checkGridMatchesSeeds(const SeedVec& seeds) const {
@@ -167,23 +273,7 @@ void ProcessLocal::checkGridMatchesSeeds(const SeedVec& seeds) const {
     }
 }
 
-int ProcessLocal::A2G(float radius) const {
-    // Float quotients; the earlier axis wins a tie.
-    float m = radius / del[0];
-    for (int axis = 1; axis < 3; ++axis) {
-        const float steps = radius / del[axis];
-        if (steps > m) m = steps;
-    }
-    // Two double additions in turn: the integer part of m plus one.
-    const double rounded = std::floor(static_cast<double>(m) + 0.5 + 0.5);
-    if (!(rounded >= 0.0 && rounded <= kMaxGridRad)) {
-        std::ostringstream text;
-        text << "descriptor radius " << radius << " A on a grid of spacing " << del[0] << " " << del[1] << " "
-             << del[2] << " A gives no usable local cube\n";
-        throw FatalError(text.str(), -1);
-    }
-    return static_cast<int>(rounded);
-}
+int ProcessLocal::A2G(float radius) const { return radiusSteps(radius, del); }
 
 bool ProcessLocal::CHECK_RANGE(int x, int y, int z, int nx, int ny, int nz) {
     return x >= 0 && x <= nx - 1 && y >= 0 && y <= ny - 1 && z >= 0 && z <= nz - 1;
@@ -240,25 +330,26 @@ int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<doubl
             const int y = start[1] - r + lj;
             if (y < 0 || y >= gs[1]) continue;
             const int zFrom = std::max(0, start[2] - r), zTo = std::min(gs[2] - 1, start[2] + r);
-            const double* values = propValues + static_cast<std::ptrdiff_t>(x * gs[1] + y) * gs[2];
+            const double* values = propValues + windowIndex(x, y, zFrom);
             const unsigned char* range = &inRange[(static_cast<std::size_t>(li) * W + lj) * W];
             unsigned char* row = &state[(static_cast<std::size_t>(li + 1) * P + (lj + 1)) * P + 1];
             for (int z = zFrom; z <= zTo; ++z) {
                 const int lk = z - (start[2] - r);
-                row[lk] = static_cast<unsigned char>(range[lk] & (values[z] != 0.0 ? 1 : 0));
+                row[lk] = static_cast<unsigned char>(range[lk] & (values[z - zFrom] != 0.0 ? 1 : 0));
             }
         }
     }
 
     // The 19 neighbours as steps in the padded cube, in the local cube and
-    // on the grid.
+    // in the window's values.
     struct Step {
-        int padded, local, grid;
+        long long padded, local, grid;
     };
     std::array<Step, 19> steps;
     for (std::size_t n = 0; n < steps.size(); ++n) {
         const Offset& o = neighbours19()[n];
-        steps[n] = {(o.i * P + o.j) * P + o.k, (o.i * W + o.j) * W + o.k, (o.i * gs[1] + o.j) * gs[2] + o.k};
+        steps[n] = {(o.i * P + o.j) * P + o.k, (o.i * W + o.j) * W + o.k,
+                    (o.i * windowLen[1] + o.j) * windowLen[2] + o.k};
     }
 
     // The region is a closure: a qualifying neighbour of the start voxel, or
@@ -266,7 +357,7 @@ int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<doubl
     // it (such a voxel lies inside a sheet at least one voxel thick, not on a
     // thin line). Any order of visits gives the same region.
     std::vector<Step> stack{{((r + 1) * P + (r + 1)) * P + (r + 1), (r * W + r) * W + r,
-                             (start[0] * gs[1] + start[1]) * gs[2] + start[2]}};
+                             windowIndex(start[0], start[1], start[2])}};
     while (!stack.empty()) {
         const Step p = stack.back();
         stack.pop_back();
@@ -332,10 +423,13 @@ ProcessLocal::SeedRecord ProcessLocal::describeSeed(int i, Cut cut) const {
 
 void ProcessLocal::describeAllSeeds(Cut cut) {
     const int count = nSeedCoords / 3;
-    std::vector<SeedRecord> records(static_cast<std::size_t>(count));
+    records.assign(static_cast<std::size_t>(count), SeedRecord());
     runParallelLoop(count, threads,
                     [&](int i, int) { records[static_cast<std::size_t>(i)] = describeSeed(i, cut); });
+    keepRecords();
+}
 
+void ProcessLocal::keepRecords() {
     localInvs.reserve(localInvs.size() + records.size());
     for (SeedRecord& record : records) {
         if (record.nanReplaced > 0) {
@@ -346,6 +440,7 @@ void ProcessLocal::describeAllSeeds(Cut cut) {
         localInvs.push_back(std::move(record.values));
         cubeCounts.push_back(record.counts);
     }
+    records.clear();
 }
 
 void ProcessLocal::GenLocalInvs() { describeAllSeeds(Cut::Whole); }

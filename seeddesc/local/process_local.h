@@ -1,10 +1,25 @@
 #pragma once
 
+#include "grid_box.h"
 #include "seed_vec.h"
 #include "volume_dx.h"
 #include "zernike_descriptor.h"
 
+#include <memory>
 #include <vector>
+
+// One property's values on a box of the seeds' grid: the box's points in the
+// grid's own order (z fastest); every point of the grid outside the box
+// holds 0.
+struct PropertyWindow {
+    GridBox box;
+    std::shared_ptr<double[]> values;  // box.size() values
+};
+
+// The box of grid points that the local cubes of `seeds` take voxels from,
+// for a descriptor radius of `LZDrad` Angstrom: a window over it describes
+// the seeds as the whole grid does. Empty without seeds.
+GridBox descriptorBox(const SeedVec& seeds, float LZDrad);
 
 // Local 3D Zernike descriptors of one surface property around every seed.
 //
@@ -15,8 +30,9 @@
 // property, its positive and its negative part - is described by its Zernike
 // invariants.
 //
-// The constructor does the whole work for all seeds; SaveInvs then hands the
-// records to the seeds. One record per seed, in seed order:
+// The grid constructors do the whole work for all seeds; the window one
+// leaves it to describe() and finish(). SaveInvs then hands the records to
+// the seeds. One record per seed, in seed order:
 //   [gx, gy, gz, n, v1 .. vn]
 // with (gx, gy, gz) the seed's fractional grid position and n the number of
 // values as a float: the invariant count of the order for a single cube, twice
@@ -41,6 +57,14 @@ public:
     // coefficient tables every property of a run can share.
     ProcessLocal(int slot, SeedVec& seeds, const VolumeDX& grid, const ZernikeDescriptor& initialised, float LZDrad,
                  int threads = 1);
+    // Prepared only, on a window of the seeds' grid that holds descriptorBox
+    // of the seeds: describe() then makes the record of each seed, from any
+    // number of threads at once, and finish() keeps them in seed order and
+    // runs the slot's Map pass. Several properties can thus share one loop.
+    ProcessLocal(int slot, SeedVec& seeds, PropertyWindow window, const ZernikeDescriptor& initialised,
+                 float LZDrad);
+    void describe(int i);
+    void finish(SeedVec& seeds);
 
     // Each seed's own position in grid coordinates, not rounded.
     void ReadSeedVec(const SeedVec& seeds);
@@ -53,7 +77,8 @@ public:
     // `localVoxels` (W^3 values, previous content dropped) and returns r.
     int GenLocalVoxels(float gx, float gy, float gz, std::vector<double>& localVoxels) const;
     static bool CHECK_RANGE(int x, int y, int z, int nx, int ny, int nz);
-    // The property grid holds a value other than 0.0 there (NaN included).
+    // The property holds a value other than 0.0 at this index of its values
+    // (NaN included).
     bool IS_SURFACE(int index) const;
     // Grid point (x, y, z) lies closer than gridRad to (gx, gy, gz).
     bool IN_RANGE(float gx, float gy, float gz, int x, int y, int z) const;
@@ -101,6 +126,16 @@ private:
     // Record of seed i: independent of every other seed.
     SeedRecord describeSeed(int i, Cut cut) const;
     void describeAllSeeds(Cut cut);
+    // What the slot's record procedure describes.
+    Cut cutOfSlot() const;
+    // The range mask of a seed on a grid point (none without seeds).
+    void prepareRangeMask();
+    // Reports the NaN invariants replaced and appends the records made so far.
+    void keepRecords();
+    // The slot's Map pass.
+    void mapCounts(SeedVec& seeds) const;
+    // The index of grid point (x, y, z), inside the window, in its values.
+    long long windowIndex(int x, int y, int z) const;
     // The figures of `cube` that this slot's Map pass stores.
     CubeCounts countCube(const std::vector<double>& cube) const;
     void checkGridMatchesSeeds(const SeedVec& seeds) const;
@@ -110,8 +145,10 @@ private:
 
     ZernikeDescriptor descriptor;  // initialised once; every seed works on a copy
     int order = 0;
-    VolumeDX propDX;                      // shares the property grid's values
-    const double* propValues = nullptr;   // propDX's values, read only
+    std::shared_ptr<double[]> propShared;  // the values of the property's window
+    const double* propValues = nullptr;   // propShared's values, read only
+    GridTriple windowLo = {0, 0, 0};      // the window's first grid point
+    GridTriple windowLen = {0, 0, 0};     // its points per axis
     float del[3] = {0, 0, 0};             // spacing in Angstrom
     float cen[3] = {0, 0, 0};
     int gs[3] = {0, 0, 0};
@@ -124,5 +161,6 @@ private:
     std::vector<unsigned char> onPointRange;  // rangeMask of a seed on a grid point
     std::vector<std::vector<float>> localInvs;
     std::vector<CubeCounts> cubeCounts;  // one per record
+    std::vector<SeedRecord> records;     // made by describe(), not yet kept
     int threads = 1;
 };

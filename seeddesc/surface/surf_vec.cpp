@@ -98,6 +98,21 @@ void SurfVec::putSurfsDX(int slot, VolumeDX& grid) const {
     }
 }
 
+std::shared_ptr<double[]> SurfVec::windowValues(int slot, const GridBox& box) const {
+    auto values = makeLargeArray<double>(box.size());
+    const long long n = gridSize();
+    const long long plane = static_cast<long long>(gs[1]) * gs[2];
+    const bool occupancy = slot < 1 || slot >= Surf::kSlots;
+    for (const Surf& s : *surfs_) {
+        // The cell putSurfsDX writes, as a grid point.
+        const long long key = gridKey(s.a, s.b, s.c);
+        if (key < 0 || key >= n) continue;
+        const long long cell = box.cell({key / plane, key % plane / gs[2], key % gs[2]});
+        if (cell >= 0) values[cell] = occupancy ? 1.0 : s.getPro(slot);
+    }
+    return values;
+}
+
 ValueBox SurfVec::valueBox(int slot) const { return valueBoxes({slot}).front(); }
 
 std::vector<ValueBox> SurfVec::valueBoxes(const std::vector<int>& slots) const {

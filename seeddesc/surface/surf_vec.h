@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid_box.h"
+
 #include "grid_frame.h"
 #include "grid_index_table.h"
 #include "surf.h"
@@ -64,6 +66,9 @@ public:
     // those cells only: a grid of one slot then becomes the grid of another
     // without being made again.
     void putSurfsDX(int slot, VolumeDX& grid) const;
+    // Slot's values (as getSurfsDX) on a box of the grid alone: the box's
+    // points in the grid's own order, 0 where no surface point is.
+    std::shared_ptr<double[]> windowValues(int slot, const GridBox& box) const;
     // The box of the values other than 0.0 in the grid of slot's values (as
     // getSurfsDX makes it), found from the points alone.
     ValueBox valueBox(int slot) const;

@@ -1,16 +1,21 @@
 // Local descriptors around seeds of the FKBP12 pocket (examples/), on the real
 // accessibility and potential maps at 0.5 A with the default radius of 6 A.
 #include "example_surface.h"
+#include "fatal_error.h"
 #include "grid/cout_capture.h"
 #include "local_scene.h"
+#include "parallel_loop.h"
 #include "process_local.h"
 #include "zernike_descriptor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -158,4 +163,67 @@ TEST(LocalRealData, PotentialRecordsOnTwoThreadsEqualThoseOnOne) {
         bothSides += record[4 + 1] != 0.0f && record[4 + 72 + 1] != 0.0f;
     }
     EXPECT_GT(bothSides, 0);
+}
+
+TEST(LocalRealData, WindowsOfTheSeedsBoxInOneLoopGiveTheRecordsOfWholeGrids) {
+    const Pocket& p = pocket();
+    // The eight seeds nearest the grid's centre: their box is a small part
+    // of the grid, away from its borders on every axis.
+    SeedList all, near;
+    p.seeds.copySeeds(all);
+    const auto offCentre = [&](const Seed& seed) {
+        int a, b, c;
+        seed.getABC(a, b, c);
+        const int d[3] = {a - p.shape.gs[0] / 2, b - p.shape.gs[1] / 2, c - p.shape.gs[2] / 2};
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Seed& one, const Seed& other) { return offCentre(one) < offCentre(other); });
+    near.assign(all.begin(), all.begin() + 8);
+    SeedVec wholeSeeds = p.seeds;
+    wholeSeeds.setSeeds(near);
+    SeedVec windowSeeds = wholeSeeds;
+
+    CoutCapture out;
+    const ProcessLocal shapeOnGrid(0, wholeSeeds, p.shape, kOrder, kRadius);
+    const ProcessLocal potentialOnGrid(3, wholeSeeds, p.potential, kOrder, kRadius);
+
+    const GridBox box = descriptorBox(windowSeeds, kRadius);
+    ASSERT_LT(box.size() * 2, static_cast<std::size_t>(p.shape.size()));
+    for (int a = 0; a < 3; ++a) ASSERT_GT(box.lo()[a], 0) << "axis " << a;
+    // The window holds the grid's values over the box.
+    const std::shared_ptr<double[]> potentialWindow = p.surfaces.windowValues(3, box);
+    const int* n = p.potential.gs;
+    for (long long x = box.lo()[0]; x <= box.hi()[0]; ++x)
+        for (long long y = box.lo()[1]; y <= box.hi()[1]; ++y)
+            for (long long z = box.lo()[2]; z <= box.hi()[2]; ++z) {
+                ASSERT_EQ(potentialWindow[box.cell({x, y, z})], p.potential.getGrid()[(x * n[1] + y) * n[2] + z]);
+            }
+
+    ZernikeDescriptor descriptor;
+    descriptor.Init(kOrder);
+    std::deque<ProcessLocal> locals;
+    locals.emplace_back(0, windowSeeds, PropertyWindow{box, p.surfaces.windowValues(0, box)}, descriptor, kRadius);
+    locals.emplace_back(3, windowSeeds, PropertyWindow{box, potentialWindow}, descriptor, kRadius);
+    const int count = windowSeeds.size();
+    runParallelLoop(2 * count, 3, [&](int item, int) { locals[static_cast<std::size_t>(item / count)].describe(item % count); });
+    for (ProcessLocal& local : locals) local.finish(windowSeeds);
+
+    EXPECT_EQ(locals[0].getLocalInvs(), shapeOnGrid.getLocalInvs());
+    EXPECT_EQ(locals[1].getLocalInvs(), potentialOnGrid.getLocalInvs());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(windowSeeds.getSeeds()[static_cast<std::size_t>(i)].getPro(2),
+                  wholeSeeds.getSeeds()[static_cast<std::size_t>(i)].getPro(2))
+            << "mean potential of seed " << i;
+    }
+
+    // A window one point short of the box is refused.
+    const GridBox shorter({box.lo()[0] + 1, box.lo()[1], box.lo()[2]}, box.hi());
+    try {
+        ProcessLocal refused(0, windowSeeds, PropertyWindow{shorter, p.surfaces.windowValues(0, shorter)}, descriptor,
+                             kRadius);
+        ADD_FAILURE() << "a window that misses part of a cube was accepted";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message, "property window of slot 0 does not hold the local cubes of the seeds\n");
+    }
 }
