@@ -85,7 +85,10 @@ int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces) {
 }
 
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjacency& adjacency) {
-    const std::vector<int> piece = surfacePieces(adjacency);
+    return keepSeedsOnMainPiece(seeds, surfaces, surfacePieces(adjacency));
+}
+
+int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const std::vector<int>& piece) {
     // Piece of each seed's surface point; -1 for a seed off the surface.
     std::vector<int> seedPiece(static_cast<std::size_t>(seeds.size()), -1);
     std::vector<int> seedsOnPiece(piece.size(), 0);

@@ -26,3 +26,5 @@ std::vector<int> surfacePieces(const SurfaceAdjacency& adjacency);
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces);
 // The same along the surface's links, looked up before.
 int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjacency& adjacency);
+// The same with the pieces of the surface's points, found before.
+int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const std::vector<int>& pieces);
