@@ -117,7 +117,8 @@ PocketComparison comparePockets(const std::vector<SEED>& first, const std::vecto
 
     result.superposition = superposeMatchedSeeds(S1, S2, pairs, settings.T);
     if (swapped) result.superposition.transform = inverse(result.superposition.transform);
-    result.score = pocketScore(result.pairScores, result.superposition.pairDistancesA, static_cast<int>(S1.size()),
-                               static_cast<int>(S2.size()), settings.T, score);
+    // The counts in the order given: the query norm needs to know which is the query.
+    result.score = pocketScore(result.pairScores, result.superposition.pairDistancesA, result.seedsFirst,
+                               result.seedsSecond, settings.T, score);
     return result;
 }

@@ -11,12 +11,13 @@ const char* scoreNormName(ScoreNorm norm) {
         case ScoreNorm::Larger: return "larger";
         case ScoreNorm::Mean: return "mean";
         case ScoreNorm::GeometricMean: return "geomean";
+        case ScoreNorm::Query: return "query";
     }
     return "larger";
 }
 
 bool parseScoreNorm(const std::string& name, ScoreNorm& norm) {
-    for (ScoreNorm candidate : {ScoreNorm::Larger, ScoreNorm::Mean, ScoreNorm::GeometricMean}) {
+    for (ScoreNorm candidate : {ScoreNorm::Larger, ScoreNorm::Mean, ScoreNorm::GeometricMean, ScoreNorm::Query}) {
         if (name == scoreNormName(candidate)) {
             norm = candidate;
             return true;
@@ -59,6 +60,7 @@ double pocketScore(const std::vector<double>& pairScores, const std::vector<doub
         case ScoreNorm::Larger: norm = std::max(n1, n2); break;
         case ScoreNorm::Mean: norm = 0.5 * (n1 + n2); break;
         case ScoreNorm::GeometricMean: norm = std::sqrt(n1 * n2); break;
+        case ScoreNorm::Query: norm = n1; break;
     }
     if (pairScores.empty() || !(norm > 0.0)) return 0.0;
     const double w = parameters.positionWeight;
@@ -74,5 +76,7 @@ double pocketScore(const std::vector<double>& pairScores, const std::vector<doub
     }
     // Each term is at most 1 and a one-to-one matching pairs at most the
     // smaller count, which no norm falls below: the score stays in [0, 1].
+    // The query norm is at least the pairs' count too, since every pair
+    // holds one query seed.
     return sum / norm;
 }

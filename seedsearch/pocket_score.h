@@ -4,8 +4,10 @@
 #include <vector>
 
 // What the sum of the pair terms is divided by: the larger seed count, the
-// arithmetic or the geometric mean of the two.
-enum class ScoreNorm { Larger, Mean, GeometricMean };
+// arithmetic or the geometric mean of the two, or the first (query) pocket's
+// count alone, which asks how well the query is found within the target
+// whatever else the target holds (a pocket against a whole surface).
+enum class ScoreNorm { Larger, Mean, GeometricMean, Query };
 
 // The parameters of the pocket score; the defaults are the documented score.
 struct ScoreParameters {
@@ -42,7 +44,8 @@ double positionTerm(double distanceA, double scaleA);
 // The pocket score in [0, 1]: sum over the accepted pairs of
 //   pairTerm * ((1 - positionWeight) + positionWeight * positionTerm),
 // divided by the norm of the two seed counts. Symmetric in the two pockets
-// when the pairs are; 1 for a pocket against itself with every seed paired at
+// when the pairs are, except under the query norm, where seedsFirst is the
+// query's count; 1 for a pocket against itself with every seed paired at
 // score 0; 0 with no pair. `distancesA` may be empty when positionWeight is 0.
 double pocketScore(const std::vector<double>& pairScores, const std::vector<double>& distancesA, int seedsFirst,
                    int seedsSecond, double T, const ScoreParameters& parameters);

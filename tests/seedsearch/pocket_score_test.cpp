@@ -30,6 +30,11 @@ TEST(PocketScore, SumOfPairTermsOverTheNorm) {
         EXPECT_DOUBLE_EQ(pocketScore(scores, {}, 4, 9, 1.0, p), c.expected) << scoreNormName(c.norm);
         EXPECT_EQ(pocketScore(scores, {}, 4, 9, 1.0, p), pocketScore(scores, {}, 9, 4, 1.0, p));
     }
+    // The query norm reads the first count alone, so it is not symmetric.
+    ScoreParameters query;
+    query.norm = ScoreNorm::Query;
+    EXPECT_DOUBLE_EQ(pocketScore(scores, {}, 4, 9, 1.0, query), 2.25 / 4.0);
+    EXPECT_DOUBLE_EQ(pocketScore(scores, {}, 9, 4, 1.0, query), 2.25 / 9.0);
     EXPECT_EQ(pocketScore({}, {}, 4, 9, 1.0, ScoreParameters{}), 0.0);
     EXPECT_EQ(pocketScore({0.0, 0.0}, {}, 2, 2, 1.0, ScoreParameters{}), 1.0);
     // A pair score at or beyond the threshold adds nothing.
