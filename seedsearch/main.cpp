@@ -42,6 +42,7 @@ int run(const SearchOptions& options) {
 
     std::vector<std::string> variantColumns;
     for (const ScoreVariant& variant : settings.variants) variantColumns.push_back(variant.column);
+    if (settings.significance) variantColumns.push_back("p_value");
     if (options.outputPath.empty()) {
         writeResultTable(outcome.hits, variantColumns, options.format, std::cout);
         std::cout.flush();

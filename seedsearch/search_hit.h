@@ -24,5 +24,5 @@ struct SearchHit {
     double rmsdA = 0.0;  // NaN with no pair
     int pairsWithin2A = 0;
     RigidTransform transform;          // moves the target's seeds onto the query's
-    std::vector<double> variantScores;  // one per requested score variant
+    std::vector<double> variantScores;  // one per requested score variant, then the p-value if asked
 };

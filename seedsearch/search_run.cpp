@@ -4,6 +4,7 @@
 #include "parallel_loop.h"
 #include "pocket.h"
 #include "progress_bar.h"
+#include "score_significance.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -64,6 +65,10 @@ SearchHit compare(const Pocket& query, const Pocket& target, const SearchSetting
     for (const ScoreVariant& variant : settings.variants) {
         hit.variantScores.push_back(pocketScore(c.pairScores, c.superposition.pairDistancesA, c.seedsFirst,
                                                 c.seedsSecond, settings.match.T, variant.parameters));
+    }
+    if (settings.significance) {
+        hit.variantScores.push_back(
+            scorePValue(c.score, c.seedsFirst, c.seedsSecond, documentedScoreBackground()));
     }
     return hit;
 }

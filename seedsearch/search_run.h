@@ -15,6 +15,7 @@ struct SearchSettings {
     MatchSettings match{1.0, 1.0, 1.0, 2.0};
     ScoreParameters score;
     std::vector<ScoreVariant> variants;  // extra score columns
+    bool significance = false;           // a p_value column after the variants
     int top = 100;                       // hits kept per query; 0 keeps all
     double minScore = -std::numeric_limits<double>::infinity();
     int threads = 1;  // 0: every core
