@@ -1,6 +1,7 @@
 #include "pymol_render.h"
 
 #include "fatal_error.h"
+#include "replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,22 +69,44 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return result;
 }
 
+// A temporary file that is removed when it goes out of scope.
+struct TemporaryFile {
+    std::string path;
+    ~TemporaryFile() {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+};
+
+// A new empty script file in `folder`, named by mkstemps.
+std::string createScriptFile(const std::string& folder) {
+    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.seedsearch-view-XXXXXX.pml";
+    const int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0) fail("cannot create a temporary script in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+                     std::strerror(errno), "");
+    close(fd);
+    return pattern;
+}
+
 }  // namespace
 
-RenderOutcome renderPymolScript(const std::string& script, const std::string& picture) {
+std::string renderPymolPicture(const std::string& folder, const PymolScriptWriter& writeScript) {
     const std::string pymol = findPymol();
-    if (pymol.empty()) return RenderOutcome::PymolMissing;
+    if (pymol.empty()) return "";
 
-    const std::filesystem::path scriptPath(script);
-    const std::string folder = scriptPath.has_parent_path() ? scriptPath.parent_path().string() : ".";
-    // "./" keeps a name that starts with '-' from reading as an option.
-    std::vector<std::string> argumentTexts = {"pymol", "-cq", "./" + scriptPath.filename().string()};
+    TemporaryFile script{createScriptFile(folder)};
+    const std::string scriptName = std::filesystem::path(script.path).filename().string();
+    const std::string pictureName = scriptName.substr(0, scriptName.size() - 4) + ".png";
+    TemporaryFile picture{(std::filesystem::path(script.path).parent_path() / pictureName).string()};
+    std::remove(picture.path.c_str());
+    replaceFile(script.path, "the PyMOL script", [&](std::ostream& out) { writeScript(out, pictureName); });
+
+    const std::string runIn = folder.empty() ? "." : folder;
+    std::vector<std::string> argumentTexts = {"pymol", "-cq", "./" + scriptName};
     std::vector<std::string> environmentTexts =
         environmentWithPathFirst(std::filesystem::path(pymol).parent_path().string());
     std::vector<char*> arguments = pointers(argumentTexts);
     std::vector<char*> environment = pointers(environmentTexts);
 
-    std::remove(picture.c_str());
     int output[2];
     if (pipe(output) != 0) fail(std::string("cannot start PyMOL: ") + std::strerror(errno), "");
     const pid_t child = fork();
@@ -100,7 +123,7 @@ RenderOutcome renderPymolScript(const std::string& script, const std::string& pi
         close(output[1]);
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (chdir(runIn.c_str()) != 0) _exit(126);
         execve(pymol.c_str(), arguments.data(), environment.data());
         _exit(127);
     }
@@ -119,14 +142,16 @@ RenderOutcome renderPymolScript(const std::string& script, const std::string& pi
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) fail("cannot enter " + folder + " to run PyMOL", said);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) fail("cannot enter " + runIn + " to run PyMOL", said);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && said.empty()) fail("cannot run " + pymol, said);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fail(pymol + " -cq " + script + " ended with " +
+        fail(pymol + " -cq on the view's script ended with " +
                  (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
                                     : "signal " + std::to_string(WTERMSIG(status))),
              said);
     }
-    if (!std::filesystem::exists(picture)) fail("PyMOL ran " + script + " but wrote no " + picture, said);
-    return RenderOutcome::Rendered;
+    if (!std::filesystem::exists(picture.path)) fail("PyMOL ran the view's script but wrote no picture", said);
+    std::string rendered;
+    rendered.swap(picture.path);  // the caller's now
+    return rendered;
 }

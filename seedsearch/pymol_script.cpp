@@ -1,5 +1,6 @@
 #include "pymol_script.h"
 
+#include "pymol_text.h"
 #include "result_table.h"
 
 namespace {
@@ -14,31 +15,31 @@ void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view,
     const Superposition& fit = view.superposition;
     out << "# seedsearch view: pocket B superposed onto pocket A by its matched seeds\n"
            "# "
-        << view.pairs.size() << " matched pairs; RMSD " << formatNumber(fit.rmsdA) << " A, " << fit.pairsWithin2A
+        << view.pairs.size() << " matched pairs, RMSD " << formatNumber(fit.rmsdA) << " A, " << fit.pairsWithin2A
         << " pairs within 2 A after the superposition\n"
            "#\n"
            "# Legend\n"
-           "#   protein_a   protein A, cartoon in grey; its pocket residues (an atom within\n"
+           "#   protein_a   protein A, cartoon in grey, its pocket residues (an atom within\n"
            "#               4 A of one of its seeds) as sticks with light blue carbons\n"
-           "#   protein_b   protein B moved onto A, cartoon in wheat; its pocket residues\n"
+           "#   protein_b   protein B moved onto A, cartoon in wheat, its pocket residues\n"
            "#               as sticks with light orange carbons (hydrogens removed)\n"
            "#   seeds       chain A: pocket A's seeds (larger spheres), chain B: pocket\n"
-           "#               B's seeds (smaller spheres); a matched seed is coloured by its\n"
+           "#               B's seeds (smaller spheres). A matched seed is coloured by its\n"
            "#               pair score (B-factor) from blue (0, alike) through green and\n"
            "#               yellow to red ("
         << formatNumber(T)
-        << ", the threshold); an unmatched seed (occupancy 0)\n"
+        << ", the threshold). An unmatched seed (occupancy 0)\n"
            "#               is dark grey\n"
            "#   pairs       one dashed line from each seed of A to the seed of B it is\n"
            "#               matched with\n"
            "#\n"
            "# The files are named relative to this script's folder: run PyMOL there,\n"
-           "# e.g. `pymol -cq "
-        << files.script << "` renders the picture without a window.\n\n";
+           "# e.g. `pymol -cq` with this file's name renders the picture without a\n"
+           "# window (PyMOL cuts a file name given to it at a semicolon: rename first).\n\n";
 
-    out << "/cmd.load(" << jsonQuoted(files.proteinA) << ", \"protein_a\")\n";
-    out << "/cmd.load(" << jsonQuoted(files.superposed) << ", \"protein_b\")\n";
-    out << "/cmd.load(" << jsonQuoted(files.seeds) << ", \"seeds\")\n\n";
+    out << "/cmd.load(" << pymolStringLiteral(files.proteinA, "the file name") << ", \"protein_a\")\n";
+    out << "/cmd.load(" << pymolStringLiteral(files.superposed, "the file name") << ", \"protein_b\")\n";
+    out << "/cmd.load(" << pymolStringLiteral(files.seeds, "the file name") << ", \"seeds\")\n\n";
 
     out << "remove hydro\n"
            "hide everything\n"
@@ -74,5 +75,5 @@ void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view,
            "zoom seeds, 6\n\n";
 
     out << "ray " << kPictureWidth << ", " << kPictureHeight << '\n';
-    out << "/cmd.png(" << jsonQuoted(files.picture) << ")\n";
+    out << "/cmd.png(" << pymolStringLiteral(files.picture, "the file name") << ")\n";
 }

@@ -12,7 +12,6 @@ struct PymolScriptFiles {
     std::string superposed;  // OUT_superposed.pdb
     std::string seeds;       // OUT_seeds.pdb
     std::string picture;     // OUT.png
-    std::string script;      // OUT.pml itself
 };
 
 // Picture size of the rendering, in pixels.
@@ -25,7 +24,7 @@ constexpr int kPictureHeight = 900;
 // threshold `T` and the unmatched ones grey (the legend is in the script's
 // comments); draws each matched pair as a dashed line; sets the view on the
 // seeds; then ray-traces at 1200 x 900 and writes the picture. File names go
-// to PyMOL's Python (cmd.load, cmd.png) as string literals, so that blanks,
-// commas or semicolons in them do not split a command: a JSON string is also
-// a Python string literal.
+// to PyMOL's Python (cmd.load, cmd.png) only as the string literals of
+// pymol_text.h, and no comment holds text from outside. Throws FatalError
+// when a name cannot be written safely.
 void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view, double T, std::ostream& out);

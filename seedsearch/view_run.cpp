@@ -6,11 +6,14 @@
 #include "protein_file.h"
 #include "pymol_render.h"
 #include "pymol_script.h"
+#include "pymol_text.h"
 #include "replace_file.h"
 #include "seed_reader.h"
 #include "view_pdb_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 
@@ -63,6 +66,19 @@ std::string fileName(const std::string& path) { return std::filesystem::path(pat
 }  // namespace
 
 void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& prefix = options.outPrefix;
+    const std::string pairsPath = prefix + "_pairs.tsv";
+    const std::string superposedPath = prefix + "_superposed.pdb";
+    const std::string seedsPath = prefix + "_seeds.pdb";
+    const std::string scriptPath = prefix + ".pml";
+    const std::string picturePath = prefix + ".png";
+    const std::string folder = std::filesystem::path(scriptPath).parent_path().string();
+    const PymolScriptFiles files{scriptPathOf(options.proteinA, folder), fileName(superposedPath), fileName(seedsPath),
+                                 fileName(picturePath)};
+    // Refused before anything is read or written.
+    requireScriptSafe(prefix, "the output prefix");
+    requireScriptSafe(files.proteinA, "the protein file name");
+
     const std::vector<SEED> seedsA = readPocket(options.seedsA);
     const std::vector<SEED> seedsB = readPocket(options.seedsB);
     const std::vector<ATOMStruct> proteinA = readProteinFile(options.proteinA);
@@ -71,13 +87,6 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     requireSameRegion(seedsB, options.seedsB, proteinB, options.proteinB);
 
     const ComparisonView view = viewComparison(seedsA, seedsB, proteinA, proteinB, options.match);
-
-    const std::string& prefix = options.outPrefix;
-    const std::string pairsPath = prefix + "_pairs.tsv";
-    const std::string superposedPath = prefix + "_superposed.pdb";
-    const std::string seedsPath = prefix + "_seeds.pdb";
-    const std::string scriptPath = prefix + ".pml";
-    const std::string picturePath = prefix + ".png";
 
     const PairTableSource source{options.seedsA,
                                  options.seedsB,
@@ -92,9 +101,6 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
                 [&](std::ostream& file) { writeMovedProtein(proteinB, view.superposition.transform, file); });
     replaceFile(seedsPath, "the seed pseudo-atoms",
                 [&](std::ostream& file) { writeSeedPseudoAtoms(seedsA, seedsB, view, file); });
-    const std::string folder = std::filesystem::path(scriptPath).parent_path().string();
-    const PymolScriptFiles files{scriptPathOf(options.proteinA, folder), fileName(superposedPath), fileName(seedsPath),
-                                 fileName(picturePath), fileName(scriptPath)};
     replaceFile(scriptPath, "the PyMOL script",
                 [&](std::ostream& file) { writePymolScript(files, view, options.match.T, file); });
 
@@ -103,10 +109,21 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
         << fixed3(fit.rmsdA) << " A, " << fit.pairsWithin2A << " pairs within 2 A\n";
     out << "wrote " << pairsPath << ", " << superposedPath << ", " << seedsPath << ", " << scriptPath << '\n';
     if (!options.picture) return;
-    if (renderPymolScript(scriptPath, picturePath) == RenderOutcome::PymolMissing) {
+    const std::string rendered = renderPymolPicture(folder, [&](std::ostream& file, const std::string& pictureName) {
+        PymolScriptFiles rendering = files;
+        rendering.picture = pictureName;
+        writePymolScript(rendering, view, options.match.T, file);
+    });
+    if (rendered.empty()) {
         err << "seedsearch view: no pymol on PATH (Debian package pymol): " << picturePath
             << " not rendered; the other files are written\n";
         return;
+    }
+    if (std::rename(rendered.c_str(), picturePath.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(rendered.c_str());
+        throw FatalError("seedsearch view: cannot write the picture " + picturePath + ": " + reason + "\n", 1,
+                         FatalError::Stream::Err);
     }
     out << "picture: " << picturePath << '\n';
 }
