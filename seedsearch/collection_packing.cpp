@@ -39,7 +39,7 @@ std::vector<std::string> packCollection(const PocketCollection& collection, cons
                 skipped.push_back(problems[i]);
                 continue;
             }
-            name = collection.name(start + i);
+            name = collection.storedName(start + i);
             seeds.swap(batch[i]);
             return true;
         }

@@ -4,11 +4,13 @@
 #include "progress_bar.h"
 #include "replace_file.h"
 #include "result_table.h"
+#include "score_matrix_table.h"
 #include "search_options.h"
 #include "search_run.h"
 #include "view_options.h"
 #include "view_run.h"
 
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,34 +25,48 @@ int reportSkipped(const std::vector<std::string>& skipped) {
     return 2;
 }
 
+// To standard output, or to the file, which is then replaced whole or not at all.
+void writeTable(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    if (path.empty()) {
+        write(std::cout);
+        std::cout.flush();
+    } else {
+        replaceFile(path, "the result table", write);
+    }
+}
+
 int run(const SearchOptions& options) {
     if (options.mode == SearchOptions::Mode::Help) {
         std::cout << searchHelpText();
         return 0;
     }
-    const PocketCollection collection = PocketCollection::open(options.db);
+    const PocketCollection collection = PocketCollection::open(options.db, options.names);
     const SearchSettings& settings = options.settings;
     if (options.mode == SearchOptions::Mode::Pack) {
         return reportSkipped(packCollection(collection, options.packOutput, settings.threads, settings.keepGoing,
                                             settings.progress, std::cerr));
     }
+    if (options.matrix) {
+        const ScoreMatrix matrix = scoreMatrix(collection, settings, std::cerr);
+        for (const std::string& warning : matrix.warnings) std::cerr << "seedsearch: " << warning << '\n';
+        writeTable(options.outputPath, [&](std::ostream& out) { writeScoreMatrix(matrix, options.style, out); });
+        return reportSkipped(matrix.skipped);
+    }
     const SearchOutcome outcome =
         options.mode == SearchOptions::Mode::All
             ? searchAllPairs(collection, settings, std::cerr)
-            : searchCollection(PocketCollection::fromFiles(options.queries), collection, settings, std::cerr);
+            : searchCollection(PocketCollection::fromFiles(options.queries, options.names), collection, settings,
+                               std::cerr);
     for (const std::string& warning : outcome.warnings) std::cerr << "seedsearch: " << warning << '\n';
 
-    std::vector<std::string> variantColumns;
-    for (const ScoreVariant& variant : settings.variants) variantColumns.push_back(variant.column);
-    if (settings.significance) variantColumns.push_back("p_value");
-    if (options.outputPath.empty()) {
-        writeResultTable(outcome.hits, variantColumns, options.format, std::cout);
-        std::cout.flush();
-    } else {
-        replaceFile(options.outputPath, "the result table", [&](std::ostream& out) {
-            writeResultTable(outcome.hits, variantColumns, options.format, out);
-        });
+    std::vector<TableColumn> variantColumns;
+    for (const ScoreVariant& variant : settings.variants) {
+        variantColumns.push_back({variant.column, ColumnDirection::Higher});
     }
+    // A small chance that an unrelated pocket scores as high: more similar.
+    if (settings.significance) variantColumns.push_back({"p_value", ColumnDirection::Lower});
+    writeTable(options.outputPath,
+               [&](std::ostream& out) { writeResultTable(outcome.hits, variantColumns, options.style, out); });
     return reportSkipped(outcome.skipped);
 }
 

@@ -1,5 +1,27 @@
 #include "pocket.h"
 
+#include <sys/stat.h>
+
+FileIdentity fileIdentity(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    return {true, static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+}
+
+bool isSamePocket(const Pocket& a, const Pocket& b) {
+    if (a.file.known && b.file.known) return a.file.device == b.file.device && a.file.inode == b.file.inode;
+    if (a.name != b.name || a.seeds.size() != b.seeds.size()) return false;
+    for (std::size_t i = 0; i < a.seeds.size(); ++i) {
+        const SEED& s = a.seeds[i];
+        const SEED& t = b.seeds[i];
+        if (s.x != t.x || s.y != t.y || s.z != t.z || s.proInvs != t.proInvs || s.nHBD != t.nHBD ||
+            s.nHBA != t.nHBA || s.nAROM != t.nAROM || s.nDbtw != t.nDbtw) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BlockLengths blockLengths(const std::vector<SEED>& seeds) {
     BlockLengths lengths{};
     if (seeds.empty()) return lengths;

@@ -47,16 +47,39 @@ PocketCollection::PocketCollection(PocketCollection&&) noexcept = default;
 PocketCollection& PocketCollection::operator=(PocketCollection&&) noexcept = default;
 PocketCollection::~PocketCollection() = default;
 
-PocketCollection PocketCollection::fromFiles(const std::vector<std::string>& paths) {
+void PocketCollection::nameFiles(PocketNames names) {
+    names_.clear();
+    std::vector<std::string> paths;
+    for (const SeedFile& file : files_) {
+        names_.push_back(file.chosen.empty() ? chosenPocketName(file.path, true) : file.chosen);
+        paths.push_back(file.name);
+    }
+    if (names == PocketNames::Path) {
+        names_ = std::move(paths);
+    } else {
+        keepNamesApart(names_, paths);
+    }
+}
+
+void PocketCollection::namePacked(PocketNames names) {
+    if (names == PocketNames::Path) return;
+    for (std::size_t i = 0; i < packed_->size(); ++i) names_.push_back(chosenPocketName(packed_->name(i), false));
+    std::vector<std::string> stored;
+    for (std::size_t i = 0; i < packed_->size(); ++i) stored.push_back(packed_->name(i));
+    keepNamesApart(names_, stored);
+}
+
+PocketCollection PocketCollection::fromFiles(const std::vector<std::string>& paths, PocketNames names) {
     PocketCollection collection;
     for (const std::string& path : paths) {
         requirePrintableName(path, "");
-        collection.files_.push_back({path, path, ""});
+        collection.files_.push_back({path, path, "", ""});
     }
+    collection.nameFiles(names);
     return collection;
 }
 
-PocketCollection PocketCollection::open(const std::string& db) {
+PocketCollection PocketCollection::open(const std::string& db, PocketNames names) {
     PocketCollection collection;
     std::error_code error;
     const fs::file_status status = fs::status(db, error);
@@ -68,16 +91,18 @@ PocketCollection PocketCollection::open(const std::string& db) {
             if (!it->is_regular_file(error) || !isSeedFileName(it->path())) continue;
             const std::string name = it->path().lexically_relative(db).generic_string();
             requirePrintableName(name, db + ": ");
-            collection.files_.push_back({name, it->path().string(), ""});
+            collection.files_.push_back({name, it->path().string(), "", ""});
         }
         if (error) fail("Cannot list the folder " + db + ": " + error.message());
         std::sort(collection.files_.begin(), collection.files_.end(),
                   [](const SeedFile& a, const SeedFile& b) { return a.name < b.name; });
+        collection.nameFiles(names);
         return collection;
     }
 
     if (isPackedCollection(db)) {
         collection.packed_ = std::make_unique<PackedCollection>(db);
+        collection.namePacked(names);
         return collection;
     }
 
@@ -99,21 +124,34 @@ PocketCollection PocketCollection::open(const std::string& db) {
     int lineNumber = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
-        const std::string entry = trimmed(line);
+        const std::size_t tab = line.find('\t');
+        const std::string entry = trimmed(std::string_view(line).substr(0, tab));
+        const std::string chosen = tab == std::string::npos ? "" : trimmed(std::string_view(line).substr(tab + 1));
         if (entry.empty() || entry.front() == '#') continue;
         const std::string where = db + ":" + std::to_string(lineNumber) + ": ";
         requirePrintableName(entry, where);
+        requirePrintableName(chosen, where);
         const fs::path path(entry);
-        collection.files_.push_back({entry, path.is_absolute() ? entry : (base / path).string(), where});
+        collection.files_.push_back({entry, path.is_absolute() ? entry : (base / path).string(), where, chosen});
     }
     if (in.bad()) fail("Cannot read the collection " + db);
+    collection.nameFiles(names);
     return collection;
 }
 
 std::size_t PocketCollection::size() const { return packed_ ? packed_->size() : files_.size(); }
 
 const std::string& PocketCollection::name(std::size_t i) const {
-    return packed_ ? packed_->name(i) : files_[i].name;
+    return packed_ && names_.empty() ? packed_->name(i) : names_[i];
+}
+
+const std::string& PocketCollection::storedName(std::size_t i) const {
+    if (packed_) return packed_->name(i);
+    return files_[i].chosen.empty() ? files_[i].name : files_[i].chosen;
+}
+
+FileIdentity PocketCollection::identity(std::size_t i) const {
+    return packed_ ? FileIdentity{} : fileIdentity(files_[i].path);
 }
 
 bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& problem) const {

@@ -1,14 +1,11 @@
 #include "result_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-const char* const kColumns[] = {"query",  "target", "rank",        "score",        "pairs",
-                                "coverage_query", "coverage_target", "AVG", "SUM", "avgRP",
-                                "navgRP", "seeds_query", "seeds_target", "rmsd", "pairs_within_2A"};
 
 // One field of a row: text, or a number already formatted.
 struct Field {
@@ -18,10 +15,12 @@ struct Field {
 };
 
 Field textField(const std::string& text) { return {text, true, true}; }
-Field numberField(double value) { return {formatNumber(value), false, std::isfinite(value)}; }
 Field countField(int value) { return {std::to_string(value), false, true}; }
 
-std::vector<Field> fields(const SearchHit& hit) {
+std::vector<Field> fields(const SearchHit& hit, int digits) {
+    const auto numberField = [digits](double value) -> Field {
+        return {formatRounded(value, digits), false, std::isfinite(value)};
+    };
     std::vector<Field> row = {textField(hit.query),        textField(hit.target),          countField(hit.rank),
                               numberField(hit.score),      countField(hit.pairs),          numberField(hit.coverageQuery),
                               numberField(hit.coverageTarget), numberField(hit.AVG),       numberField(hit.SUM),
@@ -31,22 +30,13 @@ std::vector<Field> fields(const SearchHit& hit) {
     return row;
 }
 
-std::string csvQuoted(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-void writeDelimited(const std::vector<SearchHit>& hits, const std::vector<std::string>& names, char separator,
-                    bool quote, std::ostream& out) {
-    for (std::size_t i = 0; i < names.size(); ++i) out << (i ? std::string(1, separator) : "") << names[i];
+void writeDelimited(const std::vector<SearchHit>& hits, const std::vector<TableColumn>& columns, char separator,
+                    bool quote, int digits, std::ostream& out) {
+    out << directionLine(columns) << '\n';
+    for (std::size_t i = 0; i < columns.size(); ++i) out << (i ? std::string(1, separator) : "") << columns[i].name;
     out << '\n';
     for (const SearchHit& hit : hits) {
-        const std::vector<Field> row = fields(hit);
+        const std::vector<Field> row = fields(hit, digits);
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i) out << separator;
             out << (quote && row[i].isText ? csvQuoted(row[i].text) : row[i].text);
@@ -68,14 +58,14 @@ void writeTransform(const RigidTransform& transform, std::ostream& out) {
         << formatNumber(transform.translation[1]) << ", " << formatNumber(transform.translation[2]) << "]}";
 }
 
-void writeJson(const std::vector<SearchHit>& hits, const std::vector<std::string>& names, std::ostream& out) {
+void writeJson(const std::vector<SearchHit>& hits, const std::vector<TableColumn>& columns, std::ostream& out) {
     out << '[';
     for (std::size_t h = 0; h < hits.size(); ++h) {
-        const std::vector<Field> row = fields(hits[h]);
+        const std::vector<Field> row = fields(hits[h], 0);
         out << (h ? ",\n  {" : "\n  {");
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i) out << ", ";
-            out << jsonQuoted(names[i]) << ": ";
+            out << jsonQuoted(columns[i].name) << ": ";
             if (row[i].isText) {
                 out << jsonQuoted(row[i].text);
             } else {
@@ -104,6 +94,16 @@ bool parseTableFormat(const std::string& name, TableFormat& format) {
     return true;
 }
 
+std::string csvQuoted(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 std::string jsonQuoted(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
@@ -129,13 +129,23 @@ std::string formatNumber(double value) {
     return std::string(text, result.ptr);
 }
 
-void writeResultTable(const std::vector<SearchHit>& hits, const std::vector<std::string>& variantColumns,
-                      TableFormat format, std::ostream& out) {
-    std::vector<std::string> names(std::begin(kColumns), std::end(kColumns));
-    names.insert(names.end(), variantColumns.begin(), variantColumns.end());
-    switch (format) {
-        case TableFormat::Tsv: writeDelimited(hits, names, '\t', false, out); break;
-        case TableFormat::Csv: writeDelimited(hits, names, ',', true, out); break;
-        case TableFormat::Json: writeJson(hits, names, out); break;
+std::string formatRounded(double value, int digits) {
+    if (digits <= 0 || !std::isfinite(value)) return formatNumber(value);
+    char text[400];  // a whole double below 1.8e308 with no exponent fits
+    std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    if (std::fabs(value) >= 1.0 && std::find(text, result.ptr, 'e') != result.ptr) {
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
+    }
+    return std::string(text, result.ptr);
+}
+
+void writeResultTable(const std::vector<SearchHit>& hits, const std::vector<TableColumn>& variantColumns,
+                      const TableStyle& style, std::ostream& out) {
+    std::vector<TableColumn> columns = resultColumns();
+    columns.insert(columns.end(), variantColumns.begin(), variantColumns.end());
+    switch (style.format) {
+        case TableFormat::Tsv: writeDelimited(hits, columns, '\t', false, style.digits, out); break;
+        case TableFormat::Csv: writeDelimited(hits, columns, ',', true, style.digits, out); break;
+        case TableFormat::Json: writeJson(hits, columns, out); break;
     }
 }

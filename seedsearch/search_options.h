@@ -15,7 +15,9 @@ struct SearchOptions {
     std::string packOutput;            // Pack: the file written
     SearchSettings settings;
     bool scoreVariants = false;        // add the standard variant columns
-    TableFormat format = TableFormat::Tsv;
+    TableStyle style;
+    PocketNames names = PocketNames::Chosen;
+    bool matrix = false;               // All: a square score matrix instead of rows
     std::string outputPath;            // empty: standard output
 };
 

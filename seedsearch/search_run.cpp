@@ -25,6 +25,7 @@ std::vector<LoadedPocket> loadAll(const PocketCollection& collection, const Sear
     runParallelLoop(static_cast<int>(loaded.size()), resolveThreadCount(settings.threads), [&](int i, int) {
         LoadedPocket& entry = loaded[static_cast<std::size_t>(i)];
         entry.pocket.name = collection.name(static_cast<std::size_t>(i));
+        if (!settings.self) entry.pocket.file = collection.identity(static_cast<std::size_t>(i));
         entry.ok = collection.tryLoad(static_cast<std::size_t>(i), entry.pocket.seeds, entry.problem);
         if (!entry.ok && !settings.keepGoing) throw FatalError(entry.problem + "\n", 1, FatalError::Stream::Err);
     });
@@ -128,14 +129,17 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
         const std::size_t i = static_cast<std::size_t>(index);
         Pocket target;
         target.name = targets.name(i);
+        if (!settings.self) target.file = targets.identity(i);
         if (!targets.tryLoad(i, target.seeds, problems[i])) {
             if (!settings.keepGoing) throw FatalError(problems[i] + "\n", 1, FatalError::Stream::Err);
         } else {
+            hitsByTarget[i].resize(usable.size());
             for (std::size_t u = 0; u < usable.size(); ++u) {
                 const Pocket& query = loadedQueries[usable[u]].pocket;
+                if (!settings.self && isSamePocket(query, target)) continue;
                 const std::string warning = checkBlocks(query, target, settings.strict);
                 if (!warning.empty()) warningsByTarget[i].emplace_back(u, warning);
-                hitsByTarget[i].push_back(compare(query, target, settings));
+                hitsByTarget[i][u] = compare(query, target, settings);
             }
         }
         progress.advance();
@@ -147,7 +151,8 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
     for (std::size_t u = 0; u < usable.size(); ++u) {
         std::vector<SearchHit> hits;
         for (std::size_t i = 0; i < count; ++i) {
-            if (hitsByTarget[i].empty()) continue;
+            // An unreadable target has no hits; a query's own file, an empty one.
+            if (hitsByTarget[i].empty() || hitsByTarget[i][u].target.empty()) continue;
             hits.push_back(std::move(hitsByTarget[i][u]));
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -167,37 +172,79 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
     return outcome;
 }
 
-SearchOutcome searchAllPairs(const PocketCollection& collection, const SearchSettings& settings,
-                             std::ostream& progressOut) {
-    const std::vector<LoadedPocket> loaded = loadAll(collection, settings);
-    std::vector<const Pocket*> pockets;
-    for (const LoadedPocket& entry : loaded) {
-        if (entry.ok) pockets.push_back(&entry.pocket);
+namespace {
+
+// Each pocket's comparisons with the pockets after it (or, `symmetric`, with
+// every other; `diagonal`, with itself too), in collection order.
+struct PairComparisons {
+    std::vector<LoadedPocket> loaded;
+    std::vector<const Pocket*> pockets;  // the readable ones
+    std::vector<std::vector<SearchHit>> hitsByQuery;
+    std::vector<std::string> warnings;
+};
+
+PairComparisons compareAllPairs(const PocketCollection& collection, const SearchSettings& settings, bool diagonal,
+                                std::ostream& progressOut) {
+    PairComparisons result;
+    result.loaded = loadAll(collection, settings);
+    for (const LoadedPocket& entry : result.loaded) {
+        if (entry.ok) result.pockets.push_back(&entry.pocket);
     }
+    const std::vector<const Pocket*>& pockets = result.pockets;
     const std::size_t m = pockets.size();
-    std::vector<std::vector<SearchHit>> hitsByQuery(m);
+    result.hitsByQuery.resize(m);
     std::vector<std::vector<std::string>> warningsByQuery(m);
-    ProgressBar progress(m > 1 ? m * (m - 1) / 2 : 0, "pairs", settings.progress, progressOut);
+    const std::size_t pairs = (m > 1 ? (settings.symmetric ? m * (m - 1) : m * (m - 1) / 2) : 0) + (diagonal ? m : 0);
+    ProgressBar progress(pairs, "pairs", settings.progress, progressOut);
     runParallelLoop(static_cast<int>(m), resolveThreadCount(settings.threads), [&](int index, int) {
         const std::size_t a = static_cast<std::size_t>(index);
-        for (std::size_t b = a + 1; b < m; ++b) {
+        for (std::size_t b = settings.symmetric ? 0 : a; b < m; ++b) {
+            if (b == a && !diagonal) continue;
             const std::string warning = checkBlocks(*pockets[a], *pockets[b], settings.strict);
-            if (!warning.empty()) warningsByQuery[a].push_back(warning);
-            hitsByQuery[a].push_back(compare(*pockets[a], *pockets[b], settings));
+            if (!warning.empty() && (b > a || !settings.symmetric)) warningsByQuery[a].push_back(warning);
+            result.hitsByQuery[a].push_back(compare(*pockets[a], *pockets[b], settings));
             progress.advance();
         }
     });
     progress.finish();
-
-    SearchOutcome outcome;
-    std::vector<std::string> warnings;
-    for (std::size_t a = 0; a < m; ++a) {
-        rank(hitsByQuery[a], settings);
-        outcome.hits.insert(outcome.hits.end(), std::make_move_iterator(hitsByQuery[a].begin()),
-                            std::make_move_iterator(hitsByQuery[a].end()));
-        warnings.insert(warnings.end(), warningsByQuery[a].begin(), warningsByQuery[a].end());
+    for (const std::vector<std::string>& warnings : warningsByQuery) {
+        result.warnings.insert(result.warnings.end(), warnings.begin(), warnings.end());
     }
-    appendProblems(loaded, outcome.skipped);
-    appendWarnings(warnings, outcome.warnings);
+    return result;
+}
+
+}  // namespace
+
+SearchOutcome searchAllPairs(const PocketCollection& collection, const SearchSettings& settings,
+                             std::ostream& progressOut) {
+    PairComparisons pairs = compareAllPairs(collection, settings, false, progressOut);
+    SearchOutcome outcome;
+    for (std::vector<SearchHit>& hits : pairs.hitsByQuery) {
+        rank(hits, settings);
+        outcome.hits.insert(outcome.hits.end(), std::make_move_iterator(hits.begin()),
+                            std::make_move_iterator(hits.end()));
+    }
+    appendProblems(pairs.loaded, outcome.skipped);
+    appendWarnings(pairs.warnings, outcome.warnings);
     return outcome;
+}
+
+ScoreMatrix scoreMatrix(const PocketCollection& collection, const SearchSettings& settings,
+                        std::ostream& progressOut) {
+    const PairComparisons pairs = compareAllPairs(collection, settings, true, progressOut);
+    const std::size_t m = pairs.pockets.size();
+    ScoreMatrix matrix;
+    matrix.scores.assign(m, std::vector<double>(m, 0.0));
+    for (std::size_t a = 0; a < m; ++a) {
+        matrix.names.push_back(pairs.pockets[a]->name);
+        const std::vector<SearchHit>& hits = pairs.hitsByQuery[a];
+        for (std::size_t k = 0; k < hits.size(); ++k) {
+            const std::size_t b = settings.symmetric ? k : a + k;
+            matrix.scores[a][b] = hits[k].score;
+            if (!settings.symmetric) matrix.scores[b][a] = hits[k].score;
+        }
+    }
+    appendProblems(pairs.loaded, matrix.skipped);
+    appendWarnings(pairs.warnings, matrix.warnings);
+    return matrix;
 }

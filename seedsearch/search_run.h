@@ -22,6 +22,8 @@ struct SearchSettings {
     bool keepGoing = false;  // skip unreadable seed files instead of stopping
     bool strict = false;     // refuse pockets whose invariant blocks differ in length
     bool progress = false;   // progress bar on the given stream
+    bool self = false;       // keep a query's hit on its own file
+    bool symmetric = false;  // all pairs: both directions of every pair
 };
 
 struct SearchOutcome {
@@ -37,6 +39,21 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
                                const SearchSettings& settings, std::ostream& progressOut);
 
 // Every pocket of the collection against every later one: each unordered pair
-// once, the earlier pocket as the query.
+// once, the earlier pocket as the query; with settings.symmetric every pocket
+// against every other, so that each pocket's hits stand together.
 SearchOutcome searchAllPairs(const PocketCollection& collection, const SearchSettings& settings,
                              std::ostream& progressOut);
+
+// The scores of every pocket against every pocket, itself included, in
+// collection order (the readable pockets only). Without settings.symmetric
+// each pair is compared once, the earlier pocket as the query, and the score
+// stands on both sides of the diagonal; with it, row i holds pocket i as the
+// query. Top and score floor do not apply.
+struct ScoreMatrix {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> scores;
+    std::vector<std::string> skipped;
+    std::vector<std::string> warnings;
+};
+ScoreMatrix scoreMatrix(const PocketCollection& collection, const SearchSettings& settings,
+                        std::ostream& progressOut);

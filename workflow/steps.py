@@ -111,9 +111,9 @@ def search(described, queries, collection_path, result_path, status_path, log_pa
         fields = read_status(path)
         if fields["status"] == OK:
             seeds[name] = fields["seed"]
-    # seedsearch names each pocket by its path as given: all paths are taken
-    # from the results folder, where it runs, for the same short names in both
-    # columns.
+    # seedsearch names each pocket by its seed file's name, NAME.seed giving
+    # NAME, in both columns; the paths are taken from the results folder, where
+    # it runs, so that its log names short paths.
     folder = os.path.dirname(os.path.abspath(collection_path))
     seeds = {name: os.path.relpath(seed, folder) for name, seed in seeds.items()}
     query_seeds = [seeds[name] for name in queries if name in seeds]

@@ -25,7 +25,7 @@ std::string packedFixture(const std::string& name) {
         if (next == folder.size()) return false;
         std::string problem;
         EXPECT_TRUE(folder.tryLoad(next, seeds, problem)) << problem;
-        pocketName = folder.name(next++);
+        pocketName = folder.storedName(next++);
         return true;
     });
     return path;

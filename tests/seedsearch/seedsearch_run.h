@@ -30,8 +30,12 @@ inline std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+// The rows of a table, the header first; the comment lines above it (the
+// columns' directions) left out.
 inline std::vector<std::vector<std::string>> table(const std::string& text, char separator = '\t') {
     std::vector<std::vector<std::string>> rows;
-    for (const std::string& line : split(text, '\n')) rows.push_back(split(line, separator));
+    for (const std::string& line : split(text, '\n')) {
+        if (line.rfind('#', 0) != 0) rows.push_back(split(line, separator));
+    }
     return rows;
 }

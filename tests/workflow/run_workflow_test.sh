@@ -68,7 +68,7 @@ done
 grep -q "^Time: [0-9].* for this run" "$summary" || fail "summary gives no time"
 for name in hiv dmso dss; do
   grep -q "/$name.seed\$" "$results/collection.txt" || fail "$name is not in the collection"
-  grep -qP "(^|\t)structures/$name/$name.seed(\t|$)" "$results/search.tsv" ||
+  grep -qP "(^|\t)$name(\t|$)" "$results/search.tsv" ||
     fail "$name is not in search.tsv"
 done
 ! grep -q "nop" "$results/collection.txt" "$results/search.tsv" ||
@@ -101,8 +101,8 @@ grep -qF "Search: 1 queries against the collection, 2 pockets in the collection"
   fail "query summary: $(grep '^Search' "$summary")"
 [ "$(grep -c '/dmso.seed$' "$results/collection.txt")" -eq 0 ] ||
   fail "the query is in its own collection"
-[ "$(cut -f 1,2 "$results/search.tsv" | sort | tr '\t\n' ' ')" = \
-  "query target structures/dmso/dmso.seed structures/dss/dss.seed structures/dmso/dmso.seed structures/hiv/hiv.seed " ] ||
+[ "$(grep -v '^#' "$results/search.tsv" | cut -f 1,2 | sort | tr '\t\n' ' ')" = \
+  "dmso dss dmso hiv query target " ] ||
   fail "query run rows: $(cut -f 1,2 "$results/search.tsv" | tr '\t\n' ' ')"
 
 # -- With stop_on_failure the failing structure stops the run.
