@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """scripts/evaluate: its measures on hand-computed cases and whole runs on a tiny labelled set.
 
-usage: evaluate_test.py EVALUATE_SCRIPT DATA_DIR [SEEDSEARCH]
+usage: evaluate_test.py PYTHON_DIR EVALUATE_SCRIPT DATA_DIR [SEEDSEARCH]
 With SEEDSEARCH (a path) only the run through seedsearch is made; it is skipped
 (exit status 77) where that program does not exist.
 """
@@ -10,21 +10,12 @@ import os
 import subprocess
 import sys
 import unittest
-from importlib.machinery import SourceFileLoader
-from importlib.util import module_from_spec, spec_from_loader
 
-EVALUATE_SCRIPT, DATA_DIR = sys.argv[1:3]
-SEEDSEARCH = sys.argv[3] if len(sys.argv) > 3 else None
+PYTHON_DIR, EVALUATE_SCRIPT, DATA_DIR = sys.argv[1:4]
+SEEDSEARCH = sys.argv[4] if len(sys.argv) > 4 else None
+sys.path.insert(0, PYTHON_DIR)
 
-
-def load_evaluate():
-    loader = SourceFileLoader("evaluate", EVALUATE_SCRIPT)
-    module = module_from_spec(spec_from_loader("evaluate", loader))
-    loader.exec_module(module)
-    return module
-
-
-evaluate = load_evaluate()
+from seedtools import evaluate  # noqa: E402
 
 
 def run_script(*arguments):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Pieces of scripts/prepare that need none of the outside tools.
+"""Pieces of the preparation that need none of the outside tools.
 
-usage: prepare_units_test.py PREPARE_SCRIPT EXAMPLES_DIR
+usage: prepare_units_test.py PYTHON_DIR EXAMPLES_DIR
 """
 
 import contextlib
@@ -12,21 +12,14 @@ import shutil
 import sys
 import tempfile
 import unittest
-from importlib.machinery import SourceFileLoader
-from importlib.util import module_from_spec, spec_from_loader
 
-PREPARE_SCRIPT, EXAMPLES_DIR = sys.argv[1:3]
+PYTHON_DIR, EXAMPLES_DIR = sys.argv[1:3]
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scripts")
+sys.path.insert(0, PYTHON_DIR)
 
-
-def load_prepare():
-    loader = SourceFileLoader("prepare", PREPARE_SCRIPT)
-    module = module_from_spec(spec_from_loader("prepare", loader))
-    loader.exec_module(module)
-    return module
-
-
-prepare = load_prepare()
+from seedtools.prepare import (charges, cli, errors, hydrophobicity, ligand,  # noqa: E402
+                               maps, mol2, neighbourhood, records, selection, tools)
+from seedtools.prepare.log import RunLog  # noqa: E402
 
 
 def apbs_keywords(path):
@@ -41,8 +34,8 @@ def apbs_keywords(path):
 
 
 def atoms_of(path):
-    return [prepare.atom_fields(path, number, line)
-            for number, line in prepare.read_first_model(path) if prepare.is_atom_record(line)]
+    return [records.atom_fields(path, number, line)
+            for number, line in records.read_first_model(path) if records.is_atom_record(line)]
 
 
 def record(name, resname, chain, resseq, xyz=(1.0, 2.0, 3.0), kind="HETATM"):
@@ -62,9 +55,9 @@ class ApbsGrid(unittest.TestCase):
                 atoms = atoms_of(os.path.join(folder, "protein.pqr"))
                 centre = None
                 if with_ligand:
-                    ligand = os.path.join(folder, "ligand.pdb")
-                    centre = prepare.ligand_centre(ligand, prepare.read_first_model(ligand))[0]
-                keywords, dime = prepare.apbs_grid(atoms, centre)
+                    path = os.path.join(folder, "ligand.pdb")
+                    centre = ligand.ligand_centre(path, records.read_first_model(path))[0]
+                keywords, dime = maps.apbs_grid(atoms, centre)
                 expected = apbs_keywords(os.path.join(folder, "apbs.in"))
                 self.assertEqual({k: keywords[k] for k in expected}, expected)
                 self.assertEqual(" ".join(map(str, dime)), expected["dime"])
@@ -73,13 +66,13 @@ class ApbsGrid(unittest.TestCase):
         for length, points in ((0.0, 33), (16.0, 33), (16.01, 65), (48.0, 97),
                                (48.2, 129), (63.45, 129), (64.0, 129), (74.6, 161)):
             with self.subTest(length=length):
-                self.assertEqual(prepare.legal_points(length), points)
+                self.assertEqual(maps.legal_points(length), points)
                 self.assertEqual((points - 1) % 32, 0)
                 self.assertGreaterEqual((points - 1) * 0.5, length)
 
     def test_coarse_grid_holds_an_off_centre_pocket(self):
         atoms = [{"xyz": (0.0, 0.0, 0.0)}, {"xyz": (10.0, 10.0, 10.0)}]
-        keywords, dime = prepare.apbs_grid(atoms, (30.0, 5.0, 5.0))
+        keywords, dime = maps.apbs_grid(atoms, (30.0, 5.0, 5.0))
         self.assertEqual(dime, [97, 97, 97])
         # 48 A of fine grid, 8 A of margin and twice the 25 A offset from the box centre.
         self.assertEqual(keywords["cglen"], "106.000 56.000 56.000")
@@ -103,7 +96,7 @@ class PqrColumns(unittest.TestCase):
         for name in ("HG11", "N", "CD1"):
             for xyz, texts in cases:
                 with self.subTest(name=name, xyz=xyz):
-                    line = prepare.pqr_line(12345, self.atom(name, xyz))
+                    line = charges.pqr_line(12345, self.atom(name, xyz))
                     self.assertEqual(line.split(), ["ATOM", "12345", name, "LEU", "9999"] + texts +
                                      ["-0.5721", "1.4870"])
                     self.assertEqual(line[21], " ")   # no chain column
@@ -118,11 +111,11 @@ class PqrColumns(unittest.TestCase):
 
     def test_rounded_atoms_give_the_babel_pdb_the_same_coordinates(self):
         atom = self.atom(xyz=(-1234.5678, -100.0, 12345.67))
-        prepare.round_to_pqr([atom])
+        charges.round_to_pqr([atom])
         self.assertEqual(atom["xyz"], (-1234.6, -100.0, 12345.7))
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "babel.pdb")
-            prepare.write_babel_pdb([atom], path)
+            mol2.write_babel_pdb([atom], path)
             with open(path) as handle:
                 line = handle.readline()
         self.assertEqual([float(line[a:b]) for a, b in ((30, 38), (38, 46), (46, 54))],
@@ -135,14 +128,14 @@ class PqrColumns(unittest.TestCase):
                              (1, self.atom(xyz=(0.0, -1.0e8, 0.0))),
                              (1, self.atom(resseq=10000))):
             with self.subTest(serial=serial, xyz=atom["xyz"], resseq=atom["resseq"]):
-                with self.assertRaises(prepare.PrepareError):
-                    prepare.pqr_line(serial, atom)
+                with self.assertRaises(errors.PrepareError):
+                    charges.pqr_line(serial, atom)
 
     def test_elements_of_force_field_names(self):
         for name, element in (("N", "N"), ("CA", "C"), ("HG11", "H"), ("1HG1", "H"),
                               ("OXT", "O"), ("SG", "S"), ("P", "P"), ("H5''", "H")):
             with self.subTest(name=name):
-                self.assertEqual(prepare.element_of(name), element)
+                self.assertEqual(charges.element_of(name), element)
 
 
 class LigandCut(unittest.TestCase):
@@ -158,25 +151,25 @@ class LigandCut(unittest.TestCase):
                                      ("", None, None), (None, None, None)):
             with self.subTest(chain=chain, resseq=resseq):
                 if lines is None:
-                    with self.assertRaises(prepare.PrepareError) as caught:
-                        prepare.cut_ligand("p.pdb", self.RECORDS, "SO4", chain, resseq)
+                    with self.assertRaises(errors.PrepareError) as caught:
+                        ligand.cut_ligand("p.pdb", self.RECORDS, "SO4", chain, resseq)
                     self.assertIn("SO4", str(caught.exception))
                     continue
-                ligand, protein = prepare.cut_ligand("p.pdb", self.RECORDS, "SO4", chain, resseq)
-                self.assertEqual([n for n, _ in ligand], lines)
-                self.assertEqual(sorted(n for n, _ in ligand + protein), list(range(1, 7)))
+                cut, protein = ligand.cut_ligand("p.pdb", self.RECORDS, "SO4", chain, resseq)
+                self.assertEqual([n for n, _ in cut], lines)
+                self.assertEqual(sorted(n for n, _ in cut + protein), list(range(1, 7)))
 
     def test_two_copies_need_a_choice(self):
-        with self.assertRaises(prepare.PrepareError) as caught:
-            prepare.cut_ligand("p.pdb", self.RECORDS, "SO4", None, None)
+        with self.assertRaises(errors.PrepareError) as caught:
+            ligand.cut_ligand("p.pdb", self.RECORDS, "SO4", None, None)
         self.assertIn("occurs 2 times", str(caught.exception))
         self.assertIn("chain 'B' 302", str(caught.exception))
 
     def test_blank_chain_and_missing_residue(self):
-        ligand, _ = prepare.cut_ligand("p.pdb", self.RECORDS, "NAG", "", None)
-        self.assertEqual([n for n, _ in ligand], [5])
-        with self.assertRaises(prepare.PrepareError) as caught:
-            prepare.cut_ligand("p.pdb", self.RECORDS, "ATP", None, None)
+        cut, _ = ligand.cut_ligand("p.pdb", self.RECORDS, "NAG", "", None)
+        self.assertEqual([n for n, _ in cut], [5])
+        with self.assertRaises(errors.PrepareError) as caught:
+            ligand.cut_ligand("p.pdb", self.RECORDS, "ATP", None, None)
         message = str(caught.exception)
         self.assertIn("no HETATM records of residue ATP in p.pdb", message)
         self.assertIn("SO4 chain 'A' 301, SO4 chain 'B' 302, NAG chain ' ' 401", message)
@@ -187,10 +180,10 @@ class LigandCut(unittest.TestCase):
                    (2, record("C2", "LIG", "A", 1, (2.0, 4.0, 6.0)))]
         records.append((3, records[1][1][:16] + "B" + records[1][1][17:30] +
                         "%8.3f%8.3f%8.3f" % (90.0, 90.0, 90.0)))
-        centre, count = prepare.ligand_centre("l.pdb", records)
+        centre, count = ligand.ligand_centre("l.pdb", records)
         self.assertEqual((centre, count), ((1.0, 2.0, 3.0), 2))
-        with self.assertRaises(prepare.PrepareError):
-            prepare.ligand_centre("l.pdb", records[2:])
+        with self.assertRaises(errors.PrepareError):
+            ligand.ligand_centre("l.pdb", records[2:])
 
 
 MOL2 = """@<TRIPOS>MOLECULE
@@ -213,12 +206,12 @@ class Mol2Check(unittest.TestCase):
             path = os.path.join(folder, "protein.mol2")
             with open(path, "w") as handle:
                 handle.write(mol2_text)
-            log = prepare.Log(os.path.join(folder, "log"))
-            try:
-                with contextlib.redirect_stdout(io.StringIO()) as out:
-                    prepare.check_mol2(log, path, pqr_atoms)
-            finally:
-                log.close()
+            with contextlib.redirect_stdout(io.StringIO()) as out:
+                run_log = quiet_log(folder)
+                try:
+                    mol2.check_mol2(run_log, path, pqr_atoms)
+                finally:
+                    run_log.close()
             with open(path) as handle:
                 return handle.read(), out.getvalue()
 
@@ -245,21 +238,21 @@ class Mol2Check(unittest.TestCase):
                                     {"xyz": (7.0, 8.0, 9.0), "charge": 0.0}]}
         for what, atoms in cases.items():
             with self.subTest(what):
-                with self.assertRaises(prepare.PrepareError) as caught:
+                with self.assertRaises(errors.PrepareError) as caught:
                     self.run_check(MOL2, atoms)
                 self.assertIn("MOL2 check failed", str(caught.exception))
 
 
 def groups_of(records):
     modified = {"MSE"}
-    groups = prepare.residue_groups("p.pdb", list(enumerate(records, 1)))
+    groups = selection.residue_groups("p.pdb", list(enumerate(records, 1)))
     for group in groups:
-        group.kind = prepare.classify(group, modified)
+        group.kind = selection.classify(group, modified)
     return groups
 
 
 def quiet_log(folder):
-    return prepare.Log(os.path.join(folder, "log"))
+    return RunLog(os.path.join(folder, "log"))
 
 
 class GroupsAndChains(unittest.TestCase):
@@ -285,16 +278,16 @@ class GroupsAndChains(unittest.TestCase):
                                  ("HOH chain 'A' 501", "water"), ("HOH chain 'A' 502", "water")])
 
     def test_chains_near_the_ligand_named_or_all(self):
-        near = prepare.Neighbourhood([(0.0, 0.0, 0.0)])
+        near = neighbourhood.Neighbourhood([(0.0, 0.0, 0.0)])
         groups = groups_of(self.RECORDS)
         with tempfile.TemporaryDirectory() as folder, \
                 contextlib.redirect_stdout(io.StringIO()) as out:
             log = quiet_log(folder)
-            self.assertEqual(prepare.choose_chains(log, groups, None, near), ["A", "C"])
-            self.assertEqual(prepare.choose_chains(log, groups, ["B"], near), ["B"])
-            self.assertEqual(prepare.choose_chains(log, groups, None, None), ["A", "B", "C"])
-            with self.assertRaises(prepare.PrepareError) as caught:
-                prepare.choose_chains(log, groups, ["B", "Q"], near)
+            self.assertEqual(selection.choose_chains(log, groups, None, near), ["A", "C"])
+            self.assertEqual(selection.choose_chains(log, groups, ["B"], near), ["B"])
+            self.assertEqual(selection.choose_chains(log, groups, None, None), ["A", "B", "C"])
+            with self.assertRaises(errors.PrepareError) as caught:
+                selection.choose_chains(log, groups, ["B", "Q"], near)
             log.close()
         self.assertIn("no chain 'Q' in the structure (its protein chains: 'A', 'B', 'C')",
                       str(caught.exception))
@@ -302,11 +295,11 @@ class GroupsAndChains(unittest.TestCase):
                       out.getvalue())
 
     def test_dropped_groups_are_listed_with_their_distance(self):
-        near = prepare.Neighbourhood([(0.0, 0.0, 0.0), (0.5, 0.0, 0.0)])
+        near = neighbourhood.Neighbourhood([(0.0, 0.0, 0.0), (0.5, 0.0, 0.0)])
         with tempfile.TemporaryDirectory() as folder, \
                 contextlib.redirect_stdout(io.StringIO()) as out:
             log = quiet_log(folder)
-            prepare.report_dropped(log, groups_of(self.RECORDS), near)
+            selection.report_dropped(log, groups_of(self.RECORDS), near)
             log.close()
         self.assertEqual(out.getvalue().splitlines(), [
             "prepare: dropped metal ion ZN chain 'A' 301, 5.0 A from the ligand",
@@ -318,7 +311,7 @@ class GroupsAndChains(unittest.TestCase):
 
     def test_neighbourhood_agrees_with_every_pair(self):
         points = [(x * 3.7 % 11, x * 1.3 % 7, x * 2.9 % 5) for x in range(40)]
-        near = prepare.Neighbourhood(points[:10])
+        near = neighbourhood.Neighbourhood(points[:10])
         for point in points[10:]:
             brute = min(math.dist(point, q) for q in points[:10])
             for reach in (1.0, 4.0, 9.0):
@@ -336,14 +329,14 @@ Traceback (most recent call last):
   File "/usr/bin/pdb2pqr", line 33, in <module>
 RuntimeError
 """
-        self.assertEqual(prepare.tool_reason(output, 1), "3.6631 deviates by 0.3369 from integral.")
-        self.assertEqual(prepare.tool_reason("a\nValueError: bad error here\nlast\n", 1),
+        self.assertEqual(tools.tool_reason(output, 1), "3.6631 deviates by 0.3369 from integral.")
+        self.assertEqual(tools.tool_reason("a\nValueError: bad error here\nlast\n", 1),
                          "ValueError: bad error here")
-        self.assertEqual(prepare.tool_reason("one\ntwo\n", 3), "two")
-        self.assertEqual(prepare.tool_reason("", 3), "exit status 3 and no output")
+        self.assertEqual(tools.tool_reason("one\ntwo\n", 3), "two")
+        self.assertEqual(tools.tool_reason("", 3), "exit status 3 and no output")
 
     def test_xlogp_line_in_the_reader_columns(self):
-        line = prepare.xlogp_line(9999, "HD21", "H", "C.ar", -1.95)
+        line = hydrophobicity.xlogp_line(9999, "HD21", "H", "C.ar", -1.95)
         self.assertEqual(line[10:14], "9999")
         self.assertEqual(line[28:34].strip(), "H")
         self.assertEqual(line[38:49].strip(), "C.ar")
@@ -362,7 +355,7 @@ class CommandLine(unittest.TestCase):
                 handle.write(record("CA", "ALA", "A", 1, kind="ATOM") + "\n")
             try:
                 with contextlib.redirect_stderr(err):
-                    status = prepare.main([protein, os.path.join(folder, "out"), "--whole"])
+                    status = cli.main([protein, os.path.join(folder, "out"), "--whole"])
             finally:
                 os.environ["PATH"] = saved
             self.assertEqual(status, 1)
@@ -389,8 +382,8 @@ class RealPdb2pqrFailures(unittest.TestCase):
                 handle.writelines(lines)
             log = quiet_log(work)
             try:
-                prepare.run_pdb2pqr(log, {"pdb2pqr": shutil.which("pdb2pqr")}, work,
-                                    prepare.Neighbourhood([ligand_point]))
+                charges.run_pdb2pqr(log, {"pdb2pqr": shutil.which("pdb2pqr")}, work,
+                                    neighbourhood.Neighbourhood([ligand_point]))
                 with open(os.path.join(work, "pdb2pqr.pqr")) as handle:
                     residues = {line[17:26] for line in handle if line.startswith("ATOM")}
                 return residues, out.getvalue(), work
@@ -404,7 +397,7 @@ class RealPdb2pqrFailures(unittest.TestCase):
         return not (line[22:26] == " 112" and line[12:16] != " CA ")
 
     def test_a_cap_fails_with_the_critical_line(self):
-        with self.assertRaises(prepare.PrepareError) as caught:
+        with self.assertRaises(errors.PrepareError) as caught:
             self.run_pdb2pqr(lambda line: True, (50.0, 50.0, 50.0))
         message = str(caught.exception)
         self.assertRegex(message, r"^step 'charges and radii' failed: pdb2pqr on \S+repaired\.pdb: "
@@ -425,7 +418,7 @@ class RealPdb2pqrFailures(unittest.TestCase):
         with open(os.path.join(FIXTURES, "3al1_chain_a.pdb")) as handle:
             ca = next(line for line in handle if line[22:26] == " 112" and line[12:16] == " CA ")
         beside = (float(ca[30:38]) + 3.0, float(ca[38:46]), float(ca[46:54]))
-        with self.assertRaises(prepare.PrepareError) as caught:
+        with self.assertRaises(errors.PrepareError) as caught:
             self.run_pdb2pqr(self.without_cap_and_with_a_one_atom_end, beside)
         self.assertIn("Too few atoms present to reconstruct or cap residue GLY A 112",
                       str(caught.exception))

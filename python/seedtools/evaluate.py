@@ -1,0 +1,380 @@
+"""How well seedsearch's columns tell pockets of one class from unrelated ones.
+
+Reads a table of pockets (a header line naming at least the columns `seed` and
+`class`; tab-separated), runs `seedsearch --all` on them (every unordered pair
+once) and prints, for every numeric column of its output, the ROC AUC and the
+enrichment factors at 1 % and 5 % of the ranked pairs, next to two baselines:
+the ratio of the two pockets' seed counts (smaller over larger) and a random
+score from a fixed seed.
+
+A pair is positive when both pockets have the same class; the class `-` marks
+an unrelated pocket, which is positive with none. With a `split` column,
+--split keeps the pockets of one part (the others are not compared at all).
+"""
+
+import argparse
+import csv
+import math
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Columns that grow with the dissimilarity of the two pockets; every other numeric
+# column is taken to grow with their similarity. AVG and the avgRP figures average
+# pair scores, which are distances; SUM adds them up and, like AVG, is 999 when no
+# pair is accepted; a larger rmsd is a worse superposition.
+LOWER_IS_SIMILAR = {"AVG", "SUM", "avgRP", "navgRP", "rmsd"}
+# Not scores: the place in the ranking and the sizes of the pockets.
+NOT_SCORES = {"query", "target", "rank", "seeds_query", "seeds_target"}
+# The repository this module lies in (python/seedtools/ under it).
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SIZE_BASELINE = "size ratio (baseline)"
+RANDOM_BASELINE = "random (baseline)"
+
+
+class EvaluateError(Exception):
+    """A failure with the message to show."""
+
+
+# ---- measures ---------------------------------------------------------------------
+
+def roc_auc(values, labels, higher_is_similar=True):
+    """Probability that a random positive ranks above a random negative, ties counted
+    one half (the Mann-Whitney statistic). None where a class of pairs is empty."""
+    sign = 1.0 if higher_is_similar else -1.0
+    ranked = sorted((sign * value, label) for value, label in zip(values, labels))
+    positives = sum(1 for label in labels if label)
+    negatives = len(labels) - positives
+    if positives == 0 or negatives == 0:
+        return None
+    wins = 0.0
+    negatives_below = 0
+    i = 0
+    while i < len(ranked):
+        j = i
+        while j < len(ranked) and ranked[j][0] == ranked[i][0]:
+            j += 1
+        tied_positives = sum(1 for _, label in ranked[i:j] if label)
+        tied_negatives = (j - i) - tied_positives
+        wins += tied_positives * (negatives_below + 0.5 * tied_negatives)
+        negatives_below += tied_negatives
+        i = j
+    return wins / (positives * negatives)
+
+
+def enrichment(values, labels, percent, higher_is_similar=True):
+    """Fraction of positives among the top `percent` % of the pairs (at least one pair)
+    over their fraction among all pairs. Pairs tied across the cut count in proportion,
+    so the order of ties never matters. None without positives."""
+    total = len(values)
+    positives = sum(1 for label in labels if label)
+    if total == 0 or positives == 0:
+        return None
+    top = max(1, int(round(total * percent / 100.0)))
+    sign = 1.0 if higher_is_similar else -1.0
+    ranked = sorted(((-sign * value, label) for value, label in zip(values, labels)),
+                    key=lambda item: item[0])
+    found = 0.0
+    taken = 0
+    i = 0
+    while i < total and taken < top:
+        j = i
+        while j < total and ranked[j][0] == ranked[i][0]:
+            j += 1
+        group = j - i
+        group_positives = sum(1 for _, label in ranked[i:j] if label)
+        share = min(group, top - taken)
+        found += group_positives * share / group
+        taken += share
+        i = j
+    return (found / top) / (positives / total)
+
+
+# ---- input ------------------------------------------------------------------------
+
+def read_pockets(path, split):
+    """[(seed path, class)] of the pocket table, in its order."""
+    try:
+        with open(path, encoding="utf-8", newline="") as handle:
+            # seedsearch writes the columns' directions as a '#' line above the header
+            rows = list(csv.reader((line for line in handle if not line.startswith("#")),
+                                   delimiter="\t"))
+    except OSError as error:
+        raise EvaluateError("cannot read %s: %s" % (path, error.strerror))
+    rows = [row for row in rows if row and not row[0].startswith("#")]
+    if not rows:
+        raise EvaluateError("%s: empty pocket table" % path)
+    header = rows[0]
+    for needed in ("seed", "class") + (("split",) if split else ()):
+        if needed not in header:
+            raise EvaluateError("%s: the header line has no column %r (it has: %s)"
+                                % (path, needed, " ".join(header)))
+    base = os.path.dirname(os.path.abspath(path))
+    pockets = []
+    for number, row in enumerate(rows[1:], 2):
+        if len(row) != len(header):
+            raise EvaluateError("%s:%d: %d columns, the header has %d"
+                                % (path, number, len(row), len(header)))
+        cells = dict(zip(header, row))
+        if split and cells["split"] != split:
+            continue
+        seed = os.path.join(base, cells["seed"])
+        if not os.path.isfile(seed):
+            raise EvaluateError("%s:%d: no seed file %s" % (path, number, seed))
+        pockets.append((seed, cells["class"]))
+    if len(pockets) < 2:
+        raise EvaluateError("%s: %d pockets%s; at least two are needed"
+                            % (path, len(pockets), " in split %s" % split if split else ""))
+    return pockets
+
+
+def is_positive(class_a, class_b):
+    return class_a == class_b and class_a != "-"
+
+
+def number_or_none(text):
+    """The number of a cell, NaN included (no value for that pair); None for text."""
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def read_results(path, names):
+    """Rows of a seedsearch TSV keyed by the unordered pair of pocket indices, and the
+    numeric columns. `names` maps every name seedsearch may print to a pocket index."""
+    try:
+        with open(path, encoding="utf-8", newline="") as handle:
+            # seedsearch writes the columns' directions as a '#' line above the header
+            rows = list(csv.reader((line for line in handle if not line.startswith("#")),
+                                   delimiter="\t"))
+    except OSError as error:
+        raise EvaluateError("cannot read %s: %s" % (path, error.strerror))
+    if not rows or "query" not in rows[0] or "target" not in rows[0]:
+        raise EvaluateError("%s: no header line with the columns query and target" % path)
+    header = rows[0]
+    columns = [name for name in header if name not in NOT_SCORES]
+    results = {}
+    for number, row in enumerate(rows[1:], 2):
+        if len(row) != len(header):
+            raise EvaluateError("%s:%d: %d columns, the header has %d"
+                                % (path, number, len(row), len(header)))
+        cells = dict(zip(header, row))
+        try:
+            pair = tuple(sorted((names[cells["query"]], names[cells["target"]])))
+        except KeyError as error:
+            raise EvaluateError("%s:%d: pocket %s is not in the pocket table"
+                                % (path, number, error.args[0]))
+        results[pair] = cells
+    numeric = [name for name in columns
+               if results and all(number_or_none(cells[name]) is not None
+                                  for cells in results.values())]
+    for cells in results.values():
+        for name in numeric:
+            cells[name] = number_or_none(cells[name])
+    return results, numeric
+
+
+# ---- running seedsearch -----------------------------------------------------------------
+
+def default_seedsearch():
+    return os.path.join(ROOT, "build", "seedsearch", "seedsearch")
+
+
+def run_seedsearch(program, pockets, extra, work):
+    """Runs seedsearch --all on the pockets; returns the output file and the names.
+    Every pocket is linked into one folder under a name of its own, so that pockets
+    whose files share a name (pocket.seed in many folders) stay apart."""
+    if not os.access(program, os.X_OK):
+        raise EvaluateError("no seedsearch program at %s (build it or give --seedsearch)"
+                            % program)
+    folder = os.path.join(work, "pockets")
+    os.makedirs(folder)
+    names = {}
+    for index, (seed, _) in enumerate(pockets):
+        stem = "p%03d_%s" % (index, os.path.basename(os.path.dirname(seed)) or "pocket")
+        link = os.path.join(folder, stem + ".seed")
+        os.symlink(seed, link)
+        for name in (stem, stem + ".seed", link, os.path.abspath(link)):
+            names[name] = index
+    output = os.path.join(work, "results.tsv")
+    # Every digit: rounded scores would tie pockets that the full ones order.
+    command = [program, "--all", folder, "--top", "0", "--format", "tsv", "--digits", "0",
+               "-o", output, "--no-progress"] + extra
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL, text=True, errors="replace")
+    if result.returncode != 0:
+        raise EvaluateError("seedsearch failed with exit status %d:\n%s"
+                            % (result.returncode, result.stdout.strip()))
+    return output, names
+
+
+def names_of_table(pockets):
+    """Names by which a results file made outside this script may name the pockets."""
+    names = {}
+    for index, (seed, _) in enumerate(pockets):
+        for name in (seed, os.path.basename(seed),
+                     os.path.splitext(os.path.basename(seed))[0]):
+            names.setdefault(name, index)
+    return names
+
+
+# ---- the report ---------------------------------------------------------------------
+
+def seed_count(cells, key):
+    value = number_or_none(cells.get(key, ""))
+    if value is None or math.isnan(value):
+        raise EvaluateError("the results have no numeric column %s, needed by the size "
+                            "baseline" % key)
+    return value
+
+
+def all_pairs(pockets):
+    return [(a, b) for a in range(len(pockets)) for b in range(a + 1, len(pockets))]
+
+
+def column_values(pockets, results, numeric, random_seed):
+    """[(column, higher is similar, value of every pair of all_pairs)], the baselines last.
+    A pair missing from the results, or without a value (NaN, as the RMSD of a pair of
+    pockets without matched seeds), takes a value below every pair that has one."""
+    pairs = all_pairs(pockets)
+    rows = []
+    for column in numeric:
+        higher = column not in LOWER_IS_SIMILAR
+        worst = -math.inf if higher else math.inf
+        values = []
+        for pair in pairs:
+            value = results[pair][column] if pair in results else math.nan
+            values.append(worst if math.isnan(value) else value)
+        rows.append((column, higher, values))
+    sizes = []
+    for pair in pairs:
+        cells = results.get(pair)
+        if cells is None:
+            sizes.append(-math.inf)
+            continue
+        counts = sorted((seed_count(cells, "seeds_query"), seed_count(cells, "seeds_target")))
+        sizes.append(counts[0] / counts[1] if counts[1] > 0 else 0.0)
+    rows.append((SIZE_BASELINE, True, sizes))
+    generator = random.Random(random_seed)
+    rows.append((RANDOM_BASELINE, True, [generator.random() for _ in pairs]))
+    return rows
+
+
+def evaluate(pockets, results, numeric, random_seed):
+    """[(column, orientation, AUC, EF 1 %, EF 5 %)] over every unordered pair of pockets,
+    the number of pairs, of positive pairs and of pairs missing from the results."""
+    pairs = all_pairs(pockets)
+    labels = [is_positive(pockets[a][1], pockets[b][1]) for a, b in pairs]
+    rows = column_values(pockets, results, numeric, random_seed)
+    report = []
+    for column, higher, values in rows:
+        report.append((column, "higher" if higher else "lower",
+                       roc_auc(values, labels, higher),
+                       enrichment(values, labels, 1.0, higher),
+                       enrichment(values, labels, 5.0, higher)))
+    missing = sum(1 for pair in pairs if pair not in results)
+    return report, len(pairs), sum(labels), missing
+
+
+def class_aucs(pockets, results, numeric, random_seed, column):
+    """{class: (pockets, AUC of `column`, AUC of the size baseline)} over the pairs that
+    involve a pocket of the class: its pairs within against its pairs to the others."""
+    pairs = all_pairs(pockets)
+    rows = {name: (higher, values) for name, higher, values in
+            column_values(pockets, results, numeric, random_seed)}
+    if column not in rows:
+        raise EvaluateError("no numeric column %s in the results (they have: %s)"
+                            % (column, " ".join(numeric)))
+    aucs = {}
+    for label in sorted({label for _, label in pockets if label != "-"}):
+        chosen = [i for i, (a, b) in enumerate(pairs)
+                  if label in (pockets[a][1], pockets[b][1])]
+        labels = [pockets[pairs[i][0]][1] == pockets[pairs[i][1]][1] for i in chosen]
+        figures = []
+        for name in (column, SIZE_BASELINE):
+            higher, values = rows[name]
+            figures.append(roc_auc([values[i] for i in chosen], labels, higher))
+        aucs[label] = (sum(1 for _, other in pockets if other == label),) + tuple(figures)
+    return aucs
+
+
+def figure(value):
+    return "-" if value is None else "%.3f" % value
+
+
+def print_report(pockets, report, pair_count, positive_count, missing, split, out):
+    classes = sorted({label for _, label in pockets if label != "-"})
+    unrelated = sum(1 for _, label in pockets if label == "-")
+    out.write("pockets: %d%s in %d classes and %d unrelated; pairs: %d, of one class: %d"
+              % (len(pockets), " (split %s)" % split if split else "", len(classes), unrelated,
+                 pair_count, positive_count))
+    out.write("; missing from the results: %d\n" % missing if missing else "\n")
+    width = max(len("column"), max(len(row[0]) for row in report))
+    out.write("%-*s  %-7s  %6s  %7s  %7s\n" % (width, "column", "similar", "AUC", "EF1%", "EF5%"))
+    for column, orientation, auc, ef1, ef5 in report:
+        out.write("%-*s  %-7s  %6s  %7s  %7s\n"
+                  % (width, column, orientation, figure(auc), figure(ef1), figure(ef5)))
+
+
+def print_class_aucs(aucs, column, out):
+    out.write("\nby class (pairs with a pocket of the class)\n")
+    out.write("%-10s  %7s  %10s  %10s\n" % ("class", "pockets", column[:10], "size ratio"))
+    for label, (count, auc, size_auc) in aucs.items():
+        out.write("%-10s  %7d  %10s  %10s\n" % (label, count, figure(auc), figure(size_auc)))
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(
+        prog="evaluate", usage="%(prog)s [options] POCKETS_TSV [-- SEEDSEARCH_ARGS]",
+        description=__doc__.split("\n\n", 1)[0],
+        epilog=__doc__.split("\n\n", 1)[1] +
+        "\nArguments after -- go to seedsearch as they are (for instance -- --threshold 0.8)."
+        "\nExit status: 0 done, 1 failed.", formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("pockets", metavar="POCKETS_TSV", help="table of pockets")
+    parser.add_argument("--seedsearch", help="the seedsearch program (default: build/seedsearch/"
+                                             "seedsearch of this repository)")
+    parser.add_argument("--results", metavar="TSV", help="take this seedsearch --all output "
+                        "instead of running seedsearch")
+    parser.add_argument("--split", help="keep the pockets whose split column says this")
+    parser.add_argument("--random-seed", type=int, default=17,
+                        help="seed of the random baseline (default %(default)s)")
+    parser.add_argument("--keep", metavar="TSV", help="copy seedsearch's output here")
+    parser.add_argument("--by-class", metavar="COLUMN",
+                        help="also the AUC of COLUMN and of the size baseline for each class")
+    # Split by hand: argparse does not give the arguments after -- to a second
+    # positional once the first has been read.
+    extra = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
+    args.extra = extra
+    return args
+
+
+def main(argv):
+    args = parse_arguments(argv)
+    try:
+        pockets = read_pockets(args.pockets, args.split)
+        with tempfile.TemporaryDirectory(prefix="evaluate-") as work:
+            if args.results:
+                output, names = args.results, names_of_table(pockets)
+            else:
+                output, names = run_seedsearch(os.path.abspath(args.seedsearch or
+                                                               default_seedsearch()),
+                                               pockets, args.extra, work)
+                if args.keep:
+                    shutil.copyfile(output, args.keep)
+            results, numeric = read_results(output, names)
+        report, pair_count, positive_count, missing = evaluate(pockets, results, numeric,
+                                                               args.random_seed)
+        aucs = class_aucs(pockets, results, numeric, args.random_seed, args.by_class) \
+            if args.by_class else None
+    except EvaluateError as error:
+        print("evaluate: %s" % error, file=sys.stderr)
+        return 1
+    print_report(pockets, report, pair_count, positive_count, missing, args.split, sys.stdout)
+    if aucs is not None:
+        print_class_aucs(aucs, args.by_class, sys.stdout)
+    return 0

@@ -1,0 +1,126 @@
+"""The accessibility and potential maps: one APBS run on a grid chosen for the
+pocket (or the whole protein), checked and gzipped."""
+
+import gzip
+import math
+import os
+import shutil
+
+from .errors import step_failure
+from .tools import run_tool
+
+GRID_SPACING = 0.5            # Angstrom
+POCKET_SIDE = 48.0            # Angstrom per axis, around the ligand centre
+WHOLE_MARGIN = 10.0           # Angstrom added on each side of the protein box
+COARSE_FACTOR = 1.7           # coarse grid length over the protein extent
+COARSE_MARGIN = 8.0           # Angstrom the coarse grid exceeds the fine one by
+APBS_LEVELS = 4               # APBS needs point counts c * 2^(levels+1) + 1
+
+
+APBS_TEMPLATE = """\
+# APBS input written by scripts/prepare: one mg-auto run, fine grid {spacing:g} A,
+# {grid_note}
+read
+    mol pqr protein.pqr
+end
+elec name pocket
+    mg-auto
+    dime {dime}
+    cglen {cglen}
+    cgcent {cgcent}
+    fglen {fglen}
+    fgcent {fgcent}
+    mol 1
+    lpbe
+    bcfl sdh
+    pdie 2.0
+    sdie 78.54
+    ion charge 1 conc 0.150 radius 2.0
+    ion charge -1 conc 0.150 radius 2.0
+    chgm spl2
+    srfm smol
+    srad 1.4
+    swin 0.3
+    sdens 10.0
+    temp 298.15
+    calcenergy no
+    calcforce no
+    write smol dx protein_smol
+    write pot dx protein_pot
+end
+quit
+"""
+
+
+def legal_points(length, spacing=GRID_SPACING):
+    """Smallest point count c * 2^(levels+1) + 1 whose grid spans the length."""
+    step = 2 ** (APBS_LEVELS + 1)
+    needed = math.ceil(length / spacing - 1e-9) + 1
+    return max(1, math.ceil((needed - 1) / step)) * step + 1
+
+
+def apbs_grid(atoms, centre, spacing=GRID_SPACING):
+    """APBS grid keywords: fine grid on the ligand centre, or on the protein with centre None."""
+    low = [min(atom["xyz"][axis] for atom in atoms) for axis in range(3)]
+    high = [max(atom["xyz"][axis] for atom in atoms) for axis in range(3)]
+    extent = [high[axis] - low[axis] for axis in range(3)]
+    box_centre = [(high[axis] + low[axis]) / 2 for axis in range(3)]
+    if centre is None:
+        dime = [legal_points(extent[axis] + 2 * WHOLE_MARGIN, spacing) for axis in range(3)]
+        fine_centre = box_centre
+        note = "covering the whole protein (margin %g A)" % WHOLE_MARGIN
+    else:
+        dime = [legal_points(POCKET_SIDE, spacing)] * 3
+        fine_centre = list(centre)
+        note = "centred on the ligand centre (mean of all ligand atoms)"
+    fglen = [(n - 1) * spacing for n in dime]
+    cglen = [max(COARSE_FACTOR * extent[axis],
+                 fglen[axis] + COARSE_MARGIN + 2 * abs(fine_centre[axis] - box_centre[axis]))
+             for axis in range(3)]
+
+    def triple(values):
+        return " ".join("%.3f" % v for v in values)
+    return {"grid_note": note, "spacing": spacing, "dime": " ".join(str(n) for n in dime),
+            "cglen": triple(cglen), "cgcent": triple(box_centre),
+            "fglen": triple(fglen), "fgcent": triple(fine_centre)}, dime
+
+
+def check_map(path, dime):
+    """The map's header must announce the grid that was asked for."""
+    with open(path, encoding="utf-8", errors="replace") as handle:
+        for line in handle:
+            if line.startswith("object 1 class gridpositions counts"):
+                counts = [int(v) for v in line.split()[-3:]]
+                if counts != dime:
+                    raise step_failure("maps", "APBS", path, "the map has %s points, not %s"
+                                       % (counts, dime))
+                return
+    raise step_failure("maps", "APBS", path, "the map has no grid header")
+
+
+def make_maps(args, log, tools, work, atoms, centre):
+    """The two APBS maps, checked, gzipped unless --plain-maps; their file names."""
+    keywords, dime = apbs_grid(atoms, centre, args.spacing)
+    with open(os.path.join(work, "apbs.in"), "w", encoding="utf-8") as handle:
+        handle.write(APBS_TEMPLATE.format(**keywords))
+    log.note("APBS: grid %s points at %g A, centre %s"
+             % (keywords["dime"].replace(" ", " x "), args.spacing, keywords["fgcent"]))
+    apbs_in = os.path.join(work, "apbs.in")
+    run_tool(log, [tools["apbs"], "apbs.in"], work, "maps", "APBS", apbs_in)
+    names = []
+    for name in ("protein_smol", "protein_pot"):
+        plain = os.path.join(work, name + ".dx")
+        written = os.path.join(work, name + "-PE0.dx")
+        if os.path.exists(written):
+            os.replace(written, plain)
+        if not os.path.exists(plain):
+            raise step_failure("maps", "APBS", apbs_in, "it wrote no %s map" % name)
+        check_map(plain, dime)
+        if args.plain_maps:
+            names.append(name + ".dx")
+            continue
+        with open(plain, "rb") as source, gzip.open(plain + ".gz", "wb", 6) as target:
+            shutil.copyfileobj(source, target, 1 << 20)
+        os.remove(plain)
+        names.append(name + ".dx.gz")
+    return names

@@ -1,0 +1,119 @@
+"""Repair: PDBFixer completes the kept residues; residues that cannot be completed
+or charged are left out, unless they line the pocket."""
+
+import logging
+
+from .errors import PrepareError, step_failure
+from .records import atom_fields, is_atom_record, read_first_model
+from .residue_names import FORCE_FIELD_RESIDUES
+from .tools import debian_module
+
+POCKET_REACH = 8.0            # Angstrom: a residue this near the ligand lines the pocket
+MAX_LOOP = 10                 # residues: the longest missing loop --fill-loops builds
+
+
+def residue_label(residue):
+    """An OpenMM residue as this script names residues elsewhere."""
+    code = residue.insertionCode.strip() if residue.insertionCode else ""
+    return "%s chain '%s' %s%s" % (residue.name, residue.chain.id, residue.id, code)
+
+
+def repair(log, source, target, fill_loops):
+    """PDBFixer completes the kept residues: modified residues become their
+    standard parents, missing heavy atoms are added, and with fill_loops the
+    missing loops of at most MAX_LOOP residues between present ones. What it did
+    goes into the log."""
+    pdbfixer = debian_module("pdbfixer")
+    app = debian_module("openmm.app")
+    # OpenMM warns through the root logger about its old module name, which
+    # PDBFixer still imports; the warning is no concern of the user's.
+    logging.getLogger().setLevel(logging.ERROR)
+    step = "repair"
+    try:
+        fixer = pdbfixer.PDBFixer(filename=source)
+        fixer.findMissingResidues()
+        chains = list(fixer.topology.chains())
+        loops = {}
+        for (chain_index, position), names in sorted(fixer.missingResidues.items()):
+            chain = chains[chain_index]
+            residues = list(chain.residues())
+            inside = 0 < position < len(residues)
+            where = "chain '%s' after %s" % (chain.id, residue_label(residues[position - 1])) \
+                if position > 0 else "chain '%s' before its first residue" % chain.id
+            if fill_loops and inside and len(names) <= MAX_LOOP:
+                loops[(chain_index, position)] = names
+                log.note("PDBFixer: builds the missing loop %s (%s)" % (where, " ".join(names)))
+            else:
+                log.write("PDBFixer: leaves out %d missing residues %s%s"
+                          % (len(names), where, "" if inside else " (chain end)"))
+        fixer.missingResidues = loops
+        fixer.findNonstandardResidues()
+        for residue, parent in fixer.nonstandardResidues:
+            log.note("PDBFixer: %s replaced by its standard parent %s"
+                     % (residue_label(residue), parent))
+        fixer.replaceNonstandardResidues()
+        fixer.findMissingAtoms()
+        for residue, atoms in fixer.missingAtoms.items():
+            log.note("PDBFixer: adds to %s the missing atoms %s"
+                     % (residue_label(residue), " ".join(atom.name for atom in atoms)))
+        for residue, atoms in fixer.missingTerminals.items():
+            log.write("PDBFixer: adds to %s the terminal atoms %s"
+                      % (residue_label(residue), " ".join(atoms)))
+        fixer.addMissingAtoms()
+        with open(target, "w", encoding="utf-8") as handle:
+            app.PDBFile.writeFile(fixer.topology, fixer.positions, handle, keepIds=True)
+    except Exception as error:  # PDBFixer and OpenMM raise many kinds
+        raise step_failure(step, "PDBFixer", source, "%s: %s" % (type(error).__name__, error))
+    if not fixer.missingAtoms and not fixer.nonstandardResidues and not loops:
+        log.note("PDBFixer: no heavy atom was missing")
+
+
+def drop_residue(path, chain, resseq, icode):
+    """Removes one residue's records from a PDB file."""
+    with open(path, encoding="utf-8") as handle:
+        lines = handle.read().splitlines()
+    kept = [line for line in lines
+            if not (is_atom_record(line) and line[21] == chain and
+                    line[22:26].strip() == str(resseq) and line[26] == (icode or " "))]
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write("\n".join(kept) + "\n")
+    return len(lines) - len(kept)
+
+
+def residue_distance(path, near, chain, resseq, icode):
+    """Distance between one residue of a PDB file and the ligand, None without one."""
+    points = []
+    for number, line in read_first_model(path):
+        if is_atom_record(line) and line[21] == chain and \
+                line[22:26].strip() == str(resseq) and line[26] == (icode or " "):
+            points.append(atom_fields(path, number, line)["xyz"])
+    return None if near is None or not points else near.distance(points)
+
+
+def leave_out(log, path, near, label, chain, resseq, icode, why):
+    """Leaves a residue out with a warning, unless it lines the pocket."""
+    distance = residue_distance(path, near, chain, resseq, icode)
+    if distance is not None and distance <= POCKET_REACH:
+        raise PrepareError("%s; the residue lines the pocket (%.1f A from the ligand, within "
+                           "%g A), so it cannot be left out: complete it in the input"
+                           % (why, distance, POCKET_REACH))
+    drop_residue(path, chain, resseq, icode)
+    log.note("warning: %s is left out: %s%s" % (label, why, "" if distance is None else
+                                                 " (%.1f A from the ligand)" % distance))
+
+
+def drop_unknown_residues(log, path, near):
+    """Residues the force field has no entry for cannot be charged: left out."""
+    seen = []
+    for number, line in read_first_model(path):
+        if not is_atom_record(line):
+            continue
+        fields = atom_fields(path, number, line)
+        key = (fields["chain"], fields["resseq"], fields["icode"], fields["resname"])
+        if fields["resname"] not in FORCE_FIELD_RESIDUES and key not in seen:
+            seen.append(key)
+    for chain, resseq, icode, resname in seen:
+        label = "%s chain '%s' %s%s" % (resname, chain, resseq, icode.strip())
+        leave_out(log, path, near, label, chain, resseq, icode,
+                  "step 'repair' failed: PDBFixer on %s: residue %s is none that the AMBER "
+                  "force field of pdb2pqr can charge" % (path, label))
