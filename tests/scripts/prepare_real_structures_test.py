@@ -164,9 +164,9 @@ def check_outputs(kind, outdir, console, problems):
         print("    seeddesc: %d seeds" % seed_count(seed_file))
 
 
-def run_case(number, case):
+def run_case(number, case, outdir=None):
     name, source, options, status, texts, kind = case
-    outdir = os.path.join(WORK, "case%d" % number)
+    outdir = outdir or os.path.join(WORK, "case%d" % number)
     os.makedirs(outdir)
     if isinstance(source, tuple):
         source = edited_1hpv(os.path.join(WORK, source[0]), source[1], source[2])
@@ -201,6 +201,25 @@ def run_case(number, case):
     return not problems
 
 
+def same_outputs_again(number, case):
+    """The case run once more gives the same bytes in every output file (the log,
+    which holds times, aside): the repair's rebuilt side chains included."""
+    again = os.path.join(WORK, "case%d-again" % number)
+    if not run_case(number, case, again):
+        return False
+    first = os.path.join(WORK, "case%d" % number)
+    differ = []
+    for name in sorted(os.listdir(first)):
+        if name != "prepare.log":
+            with open(os.path.join(first, name), "rb") as a, \
+                    open(os.path.join(again, name), "rb") as b:
+                if a.read() != b.read():
+                    differ.append(name)
+    print("%s %d again: %s" % ("FAIL" if differ else "ok", number,
+                               "differs in " + " ".join(differ) if differ else "identical files"))
+    return not differ
+
+
 def main():
     missing = missing_tools()
     if missing:
@@ -209,6 +228,8 @@ def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     results = [run_case(number, case) for number, case in enumerate(CASES, 1)]
+    # The first case rebuilds side chains next to the ligand.
+    results.append(results[0] and same_outputs_again(1, CASES[0]))
     passed = sum(results)
     print("%d passed, %d failed" % (passed, len(results) - passed))
     if all(results):

@@ -130,7 +130,7 @@ def main(argv):
               .strftime("%Y-%m-%d %H:%M:%S UTC"))
     try:
         tool_versions(log, tools, work)
-        files, command = prepare(args, tools, work, log)
+        files, command, summary = prepare(args, tools, work, log)
         log.write("seeddesc command line:\n  " + command)
         log.close()
         install(work, args.outdir, files)
@@ -146,6 +146,8 @@ def main(argv):
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("prepare: done; files in %s" % args.outdir)
+    for line in summary:
+        print("prepare: " + line)
     print("seeddesc command line:")
     print("  " + command)
     return 0

@@ -119,7 +119,9 @@ def make_maps(args, log, tools, work, atoms, centre):
         if args.plain_maps:
             names.append(name + ".dx")
             continue
-        with open(plain, "rb") as source, gzip.open(plain + ".gz", "wb", 6) as target:
+        # No time stamp in the gzip header: one input gives the same bytes.
+        with open(plain, "rb") as source, open(plain + ".gz", "wb") as packed, \
+                gzip.GzipFile(name + ".dx", "wb", 6, packed, mtime=0) as target:
             shutil.copyfileobj(source, target, 1 << 20)
         os.remove(plain)
         names.append(name + ".dx.gz")

@@ -4,12 +4,16 @@ or charged are left out, unless they line the pocket."""
 import logging
 
 from .errors import PrepareError, step_failure
-from .records import atom_fields, is_atom_record, read_first_model
+from .records import atom_fields, describe_residue, is_atom_record, read_first_model
 from .residue_names import FORCE_FIELD_RESIDUES
 from .tools import debian_module
 
 POCKET_REACH = 8.0            # Angstrom: a residue this near the ligand lines the pocket
 MAX_LOOP = 10                 # residues: the longest missing loop --fill-loops builds
+MODELLED_REACH = 4.5          # Angstrom: modelled atoms this near the ligand are reported
+# PDBFixer shakes the atoms it adds with a Langevin integrator when they clash; its
+# random stream is seeded so that one input gives one set of positions.
+REPAIR_SEED = 20260101
 
 
 def residue_label(residue):
@@ -59,13 +63,47 @@ def repair(log, source, target, fill_loops):
         for residue, atoms in fixer.missingTerminals.items():
             log.write("PDBFixer: adds to %s the terminal atoms %s"
                       % (residue_label(residue), " ".join(atoms)))
-        fixer.addMissingAtoms()
+        fixer.addMissingAtoms(seed=REPAIR_SEED)
         with open(target, "w", encoding="utf-8") as handle:
             app.PDBFile.writeFile(fixer.topology, fixer.positions, handle, keepIds=True)
     except Exception as error:  # PDBFixer and OpenMM raise many kinds
         raise step_failure(step, "PDBFixer", source, "%s: %s" % (type(error).__name__, error))
     if not fixer.missingAtoms and not fixer.nonstandardResidues and not loops:
         log.note("PDBFixer: no heavy atom was missing")
+
+
+def atoms_by_key(path):
+    """{(chain, resseq, insertion code, atom name): fields} of a PDB file's atoms."""
+    atoms = {}
+    for number, line in read_first_model(path):
+        if is_atom_record(line):
+            fields = atom_fields(path, number, line)
+            atoms.setdefault((fields["chain"], fields["resseq"], fields["icode"],
+                              fields["name"]), fields)
+    return atoms
+
+
+def modelled_near_ligand(log, source, target, near):
+    """Lines naming the atoms the repair added (side chains, loops, the heavy atoms of
+    replaced residues) within MODELLED_REACH of the ligand, residue by residue: the
+    pocket's walls there are a model, not an observation. Logged, and returned for
+    the run's summary."""
+    if near is None:
+        return []
+    given = atoms_by_key(source)
+    residues = {}
+    for key, fields in atoms_by_key(target).items():
+        if key not in given and near.nearest(fields["xyz"], MODELLED_REACH) is not None:
+            residues.setdefault(describe_residue(fields), []).append(fields["name"])
+    if not residues:
+        log.note("no modelled atom within %g A of the ligand" % MODELLED_REACH)
+        return []
+    lines = ["modelled atoms within %g A of the ligand (%d in %d residues):"
+             % (MODELLED_REACH, sum(len(names) for names in residues.values()), len(residues))]
+    lines += ["  %s: %s" % (residue, " ".join(names)) for residue, names in residues.items()]
+    for line in lines:
+        log.note(line)
+    return lines
 
 
 def drop_residue(path, chain, resseq, icode):

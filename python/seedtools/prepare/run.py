@@ -11,7 +11,7 @@ from .maps import make_maps
 from .mol2 import make_mol2
 from .neighbourhood import Neighbourhood
 from .records import atom_fields, is_atom_record, read_first_model
-from .repair import drop_unknown_residues, repair
+from .repair import drop_unknown_residues, modelled_near_ligand, repair
 from .selection import protein_for_repair
 
 OUTPUT_NAMES = ("protein.pqr", "protein_smol.dx", "protein_pot.dx", "protein_smol.dx.gz",
@@ -39,6 +39,7 @@ def prepare(args, tools, work, log):
     protein_for_repair(args, log, protein, near, kept)
     repaired = os.path.join(work, "repaired.pdb")
     repair(log, kept, repaired, args.fill_loops)
+    summary = modelled_near_ligand(log, kept, repaired, near)
     drop_unknown_residues(log, repaired, near)
 
     log.note("pdb2pqr: AMBER force field, hydrogens added")
@@ -64,7 +65,7 @@ def prepare(args, tools, work, log):
     if centre is not None:
         command += ["-l", os.path.join(outdir, "ligand.pdb")]
     command += ["-o", os.path.join(outdir, "protein")]
-    return files, " ".join(shlex.quote(part) for part in command)
+    return files, " ".join(shlex.quote(part) for part in command), summary
 
 
 def install(work, outdir, files):
