@@ -26,6 +26,7 @@ import subprocess
 import sys
 
 from .describe_options import SEEDDESC_OPTIONS
+from .version import add_version_option
 
 # The repository this module lies in (python/seedtools/ under it).
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -45,6 +46,7 @@ def parse_arguments(argv):
         prog="devset", description=__doc__.split("\n\n", 1)[0],
         epilog="Needs apt-get and dpkg-deb, and what scripts/prepare needs (pdb2pqr, apbs, "
                "openbabel). Exit status: 0 all pockets made, 1 bad use, 2 some pocket failed.")
+    add_version_option(parser)
     parser.add_argument("--table", default=DEFAULT_TABLE, help="pocket table (default %(default)s)")
     parser.add_argument("--out", required=True, help="folder of the pockets (one subfolder each)")
     parser.add_argument("--cache", help="folder of the downloaded packages (default OUT/packages)")

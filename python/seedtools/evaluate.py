@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from .version import add_version_option
+
 # Columns that grow with the dissimilarity of the two pockets; every other numeric
 # column is taken to grow with their similarity. AVG and the avgRP figures average
 # pair scores, which are distances; SUM adds them up and, like AVG, is 999 when no
@@ -334,6 +336,7 @@ def parse_arguments(argv):
         epilog=__doc__.split("\n\n", 1)[1] +
         "\nArguments after -- go to seedsearch as they are (for instance -- --threshold 0.8)."
         "\nExit status: 0 done, 1 failed.", formatter_class=argparse.RawDescriptionHelpFormatter)
+    add_version_option(parser)
     parser.add_argument("pockets", metavar="POCKETS_TSV", help="table of pockets")
     parser.add_argument("--seedsearch", help="the seedsearch program (default: build/seedsearch/"
                                              "seedsearch of this repository)")

@@ -260,6 +260,8 @@ class GroupsAndChains(unittest.TestCase):
                record("SE", "MSE", "A", 2, (1.0, 0.0, 0.0)),
                record("CA", "GLY", "B", 1, (25.0, 0.0, 0.0), kind="ATOM"),
                record("CA", "GLY", "C", 1, (19.0, 0.0, 0.0), kind="ATOM"),
+               record("CA", "GLY", "D", 1, (7.0, 0.0, 0.0), kind="ATOM"),
+               record("H", "GLY", "D", 1, (2.0, 0.0, 0.0), kind="ATOM"),
                record("C", "ACE", "A", 0, (-1.0, 0.0, 0.0)),
                record("ZN", "ZN", "A", 301, (5.5, 0.0, 0.0)).ljust(76) + "ZN",
                record("NA", "NA", "B", 302, (30.0, 0.0, 0.0)).ljust(76) + "NA",
@@ -272,6 +274,7 @@ class GroupsAndChains(unittest.TestCase):
         kinds = [(g.describe(), g.kind) for g in groups_of(self.RECORDS)]
         self.assertEqual(kinds, [("ALA chain 'A' 1", "polymer"), ("MSE chain 'A' 2", "polymer"),
                                  ("GLY chain 'B' 1", "polymer"), ("GLY chain 'C' 1", "polymer"),
+                                 ("GLY chain 'D' 1", "polymer"),
                                  ("ACE chain 'A' 0", "cap"), ("ZN chain 'A' 301", "metal ion"),
                                  ("NA chain 'B' 302", "metal ion"),
                                  ("NAG chain 'A' 401", "other hetero group"),
@@ -283,16 +286,23 @@ class GroupsAndChains(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder, \
                 contextlib.redirect_stdout(io.StringIO()) as out:
             log = quiet_log(folder)
-            self.assertEqual(selection.choose_chains(log, groups, None, near), ["A", "C"])
+            # Chain D's hydrogen lies 2 A from the ligand, its heavy atom 7 A: it does not
+            # line the ligand, but is near it.
+            self.assertEqual(selection.choose_chains(log, groups, None, near), ["A"])
+            self.assertEqual(selection.choose_chains(log, groups, None, near, nearby=True),
+                             ["A", "C", "D"])
             self.assertEqual(selection.choose_chains(log, groups, ["B"], near), ["B"])
-            self.assertEqual(selection.choose_chains(log, groups, None, None), ["A", "B", "C"])
+            self.assertEqual(selection.choose_chains(log, groups, None, None),
+                             ["A", "B", "C", "D"])
             with self.assertRaises(errors.PrepareError) as caught:
                 selection.choose_chains(log, groups, ["B", "Q"], near)
             log.close()
-        self.assertIn("no chain 'Q' in the structure (its protein chains: 'A', 'B', 'C')",
+        self.assertIn("no chain 'Q' in the structure (its protein chains: 'A', 'B', 'C', 'D')",
                       str(caught.exception))
-        self.assertIn("chains kept (an atom within 20 A of the ligand): 'A', 'C'; dropped: 'B'",
-                      out.getvalue())
+        self.assertIn("chains kept (a heavy atom within 5 A of the ligand): 'A'; dropped: 'B', "
+                      "'C', 'D'", out.getvalue())
+        self.assertIn("chains kept (an atom within 20 A of the ligand): 'A', 'C', 'D'; "
+                      "dropped: 'B'", out.getvalue())
 
     def test_dropped_groups_are_listed_with_their_distance(self):
         near = neighbourhood.Neighbourhood([(0.0, 0.0, 0.0), (0.5, 0.0, 0.0)])
@@ -342,6 +352,54 @@ RuntimeError
         self.assertEqual(line[38:49].strip(), "C.ar")
         self.assertEqual(float(line[51:57]), -1.95)
         self.assertEqual(len(line), 57)
+
+
+def rdkit_chem():
+    try:
+        from rdkit import Chem
+        return Chem
+    except ImportError:
+        return None
+
+
+@unittest.skipIf(rdkit_chem() is None, "RDKit is not installed (Debian package python3-rdkit)")
+class CloseContacts(unittest.TestCase):
+    """A methyl carbon and a hydroxyl of one residue, 1.6 A apart: RDKit perceives a
+    bond from the coordinates and the carbon gets five. The typing must not fail, and
+    must type every atom as it types them when the two lie apart."""
+
+    @staticmethod
+    def molecule(oxygen_x):
+        atoms = [("C1", 0.0, 0.0, 0.0, "C"), ("H1", 0.63, 0.63, 0.63, "H"),
+                 ("H2", -0.63, -0.63, 0.63, "H"), ("H3", -0.63, 0.63, -0.63, "H"),
+                 ("H4", 0.63, -0.63, -0.63, "H"), ("O1", oxygen_x, 0.0, 0.0, "O"),
+                 ("H5", oxygen_x + 0.6, 0.75, 0.0, "H")]
+        text = "".join("ATOM  %5d %-4s UNK A   1    %8.3f%8.3f%8.3f  1.00  0.00          %2s\n"
+                       % ((serial, name) + tuple(xyz_element))
+                       for serial, (name, *xyz_element) in enumerate(atoms, 1))
+        return rdkit_chem().MolFromPDBBlock(text, removeHs=False, sanitize=False)
+
+    def typed(self, oxygen_x):
+        from rdkit.Chem import rdMolDescriptors
+        chem = rdkit_chem()
+        with tempfile.TemporaryDirectory() as folder, \
+                contextlib.redirect_stdout(io.StringIO()) as out:
+            run_log = quiet_log(folder)
+            molecule = hydrophobicity.typed_molecule(run_log, chem, self.molecule(oxygen_x))
+            run_log.close()
+        contributions = [c[0] for c in rdMolDescriptors._CalcCrippenContribs(molecule)]
+        return contributions, out.getvalue()
+
+    def test_a_bond_across_a_close_contact_is_not_taken(self):
+        self.assertEqual(list(rdkit_chem().DetectChemistryProblems(self.molecule(3.0))), [])
+        self.assertTrue(rdkit_chem().DetectChemistryProblems(self.molecule(1.6)))
+        apart, quiet = self.typed(3.0)
+        close, console = self.typed(1.6)
+        self.assertEqual(quiet, "")
+        self.assertEqual(close, apart)
+        self.assertEqual(console, "prepare: hydrophobicity: 1 bonds perceived across close "
+                                  "contacts were not taken: C1 UNK A 1 - O1 UNK A 1 (1.12 "
+                                  "times a single bond)\n")
 
 
 class CommandLine(unittest.TestCase):

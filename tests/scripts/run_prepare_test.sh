@@ -112,7 +112,7 @@ fi
   fail "whole grid: $(first_line_of '    dime' "$out/a/apbs.in")"
 [ "$(zcat "$out/a/protein_smol.dx.gz" | first_line_of 'object 1' -)" = \
   "object 1 class gridpositions counts 129 129 161" ] || fail "whole accessibility map grid"
-expected="  seeddesc -s $out/a/protein_smol.dx.gz -d $out/a/protein_pot.dx.gz -mol2 $out/a/protein.mol2 -q $out/a/protein.pqr -o $out/a/protein"
+expected="  seeddesc -s $out/a/protein_smol.dx.gz -d $out/a/protein_pot.dx.gz -mol2 $out/a/protein.mol2 -q $out/a/protein.pqr -vis -o $out/a/protein"
 [ "$(tail -n 1 "$work/whole.out")" = "$expected" ] ||
   fail "printed command line: $(tail -n 1 "$work/whole.out")"
 

@@ -1,6 +1,6 @@
 """Prepare the inputs of seeddesc from a protein structure (PDB or mmCIF).
 
-Keeps the chains near the ligand (or those named), drops waters, metal ions and
+Keeps the chains that line the ligand (or those named), drops waters, metal ions and
 other hetero groups (listed with their distance to the ligand), repairs missing
 heavy atoms with PDBFixer, runs pdb2pqr (AMBER force field, hydrogens added),
 one APBS run that writes the accessibility map and the potential map on one
@@ -37,7 +37,8 @@ from .maps import GRID_SPACING
 from .records import is_mmcif
 from .repair import MAX_LOOP
 from .run import FAILED_LOG, install, prepare
-from .selection import CHAIN_REACH
+from .selection import LINING_REACH, NEARBY_REACH
+from ..version import add_version_option
 from .tools import debian_module, find_tools, tool_versions
 
 def parse_arguments(argv):
@@ -51,6 +52,7 @@ def parse_arguments(argv):
                "Needs the Debian packages pdb2pqr, apbs, openbabel, python3-pdbfixer,\n"
                "python3-gemmi (mmCIF input) and python3-rdkit (--hydrophobicity).\n"
                "Exit status: 0 done, 1 failed, 2 bad command line.")
+    add_version_option(parser)
     parser.add_argument("protein", metavar="PROTEIN",
                         help="protein structure: PDB (.pdb, .ent) or mmCIF (.cif), "
                              "either of them gzipped (.gz)")
@@ -71,8 +73,12 @@ def parse_arguments(argv):
                              "the residue occurs more than once")
     parser.add_argument("--chains", metavar="A,B",
                         help="keep only these chains of the protein (default: the chains "
-                             "with an atom within %g A of the ligand; all with --whole)"
-                             % CHAIN_REACH)
+                             "with a heavy atom within %g A of the ligand; all with --whole)"
+                             % LINING_REACH)
+    parser.add_argument("--nearby-chains", action="store_true",
+                        help="keep every chain with an atom within %g A of the ligand "
+                             "(crystal neighbours included) instead of the chains that "
+                             "line it" % NEARBY_REACH)
     parser.add_argument("--fill-loops", action="store_true",
                         help="let PDBFixer build missing loops of up to %d residues "
                              "between present ones (needs SEQRES records)" % MAX_LOOP)
@@ -92,6 +98,8 @@ def parse_arguments(argv):
         parser.error("--chain takes one character, not %r" % args.chain)
     if not 0.1 <= args.spacing <= 2.0:
         parser.error("--spacing must lie between 0.1 and 2 A, not %g" % args.spacing)
+    if args.chains is not None and args.nearby_chains:
+        parser.error("--chains and --nearby-chains exclude each other")
     if args.chains is not None:
         args.chains = [name.strip() for name in args.chains.split(",")]
         if any(len(name) != 1 for name in args.chains):

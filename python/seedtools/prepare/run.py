@@ -4,6 +4,7 @@ folder and moved into the output folder only when complete."""
 import os
 import shlex
 
+from ..describe_options import SEEDDESC_OPTIONS
 from .charges import element_of, read_pdb2pqr_output, round_to_pqr, run_pdb2pqr, write_pqr
 from .errors import PrepareError
 from .ligand import ligand_centre, take_ligand
@@ -64,7 +65,7 @@ def prepare(args, tools, work, log):
         command += ["-xlp", os.path.join(outdir, "protein.xlogp"), "-ar"]
     if centre is not None:
         command += ["-l", os.path.join(outdir, "ligand.pdb")]
-    command += ["-o", os.path.join(outdir, "protein")]
+    command += list(SEEDDESC_OPTIONS) + ["-o", os.path.join(outdir, "protein")]
     return files, " ".join(shlex.quote(part) for part in command), summary
 
 

@@ -6,7 +6,8 @@ from .records import atom_fields, element_of_record, is_atom_record
 from .residue_names import CAP_NAMES, METAL_ELEMENTS, WATER_NAMES
 from .tools import debian_module
 
-CHAIN_REACH = 20.0            # Angstrom: chains with an atom this near the ligand are kept
+LINING_REACH = 5.0            # Angstrom: chains with a heavy atom this near line the ligand
+NEARBY_REACH = 20.0           # Angstrom: with --nearby-chains, chains with any atom this near
 METAL_REACH = 6.0             # Angstrom: a dropped metal ion this near is part of the site
 
 
@@ -60,8 +61,15 @@ def classify(group, modified):
     return "other hetero group"
 
 
-def choose_chains(log, groups, wanted, near):
-    """Names of the chains to keep: those asked for, those near the ligand, or all."""
+def is_heavy(fields, line):
+    return element_of_record(fields, line) not in ("H", "D")
+
+
+def choose_chains(log, groups, wanted, near, nearby=False):
+    """Names of the chains to keep: those asked for, those that line the ligand (or
+    with nearby, those with any atom within NEARBY_REACH), or all without a ligand.
+    Lining chains leave out crystal neighbours, which make the maps slower and add
+    surface the pocket does not have in solution."""
     present = []
     for group in groups:
         if group.kind == "polymer" and group.chain not in present:
@@ -80,16 +88,22 @@ def choose_chains(log, groups, wanted, near):
         kept = present
         reason = "all"
     else:
+        reach = NEARBY_REACH if nearby else LINING_REACH
+        what = "an atom" if nearby else "a heavy atom"
         kept = []
         for group in groups:
-            if group.kind == "polymer" and group.chain not in kept and \
-                    near.nearest_of([a["xyz"] for a in group.atoms], CHAIN_REACH) is not None:
+            if group.kind != "polymer" or group.chain in kept:
+                continue
+            points = [fields["xyz"] for fields, (_, line) in zip(group.atoms, group.records)
+                      if nearby or is_heavy(fields, line)]
+            if near.nearest_of(points, reach) is not None:
                 kept.append(group.chain)
         kept.sort(key=present.index)
         if not kept:
-            raise PrepareError("no protein chain has an atom within %g A of the ligand"
-                               % CHAIN_REACH)
-        reason = "an atom within %g A of the ligand" % CHAIN_REACH
+            raise PrepareError("no protein chain has %s within %g A of the ligand%s"
+                               % (what, reach, "" if nearby else
+                                  " (--nearby-chains takes those within %g A)" % NEARBY_REACH))
+        reason = "%s within %g A of the ligand" % (what, reach)
     dropped = [name for name in present if name not in kept]
     log.note("chains kept (%s): %s%s" % (reason, ", ".join("'%s'" % c for c in kept),
                                          "; dropped: " + ", ".join("'%s'" % c for c in dropped)
@@ -130,7 +144,8 @@ def protein_for_repair(args, log, protein, near, path):
     groups = residue_groups(args.protein, protein)
     for group in groups:
         group.kind = classify(group, modified)
-    chains = choose_chains(log, groups, args.chains if args.chains else None, near)
+    chains = choose_chains(log, groups, args.chains if args.chains else None, near,
+                           args.nearby_chains)
     caps = [g for g in groups if g.kind == "cap" and g.chain in chains]
     if caps:
         log.note("terminal caps removed (pdb2pqr's AMBER set gives them no integral "
