@@ -18,7 +18,9 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"
 sys.path.insert(0, PYTHON_DIR)
 
 from seedtools.prepare import (charges, cli, errors, hydrophobicity, ligand,  # noqa: E402
-                               maps, mol2, neighbourhood, records, selection, tools)
+                               maps, mol2, neighbourhood, records, selection,
+                               side_by_side)
+from seedtools.prepare import tools as tools_module  # noqa: E402
 from seedtools.prepare.log import RunLog  # noqa: E402
 
 
@@ -339,11 +341,47 @@ Traceback (most recent call last):
   File "/usr/bin/pdb2pqr", line 33, in <module>
 RuntimeError
 """
-        self.assertEqual(tools.tool_reason(output, 1), "3.6631 deviates by 0.3369 from integral.")
-        self.assertEqual(tools.tool_reason("a\nValueError: bad error here\nlast\n", 1),
+        self.assertEqual(tools_module.tool_reason(output, 1), "3.6631 deviates by 0.3369 from integral.")
+        self.assertEqual(tools_module.tool_reason("a\nValueError: bad error here\nlast\n", 1),
                          "ValueError: bad error here")
-        self.assertEqual(tools.tool_reason("one\ntwo\n", 3), "two")
-        self.assertEqual(tools.tool_reason("", 3), "exit status 3 and no output")
+        self.assertEqual(tools_module.tool_reason("one\ntwo\n", 3), "two")
+        self.assertEqual(tools_module.tool_reason("", 3), "exit status 3 and no output")
+
+    def test_versions_are_asked_once_per_installed_copy(self):
+        with tempfile.TemporaryDirectory() as folder:
+            calls = os.path.join(folder, "calls")
+            tools = {}
+            for program in ("pdb2pqr", "apbs", "obabel"):
+                tools[program] = os.path.join(folder, program)
+                with open(tools[program], "w") as handle:
+                    handle.write("#!/bin/sh\necho %s >> %s\nprintf '\\n%s\\t1.0\\nmore\\n'\n"
+                                 % (program, calls, program))
+                os.chmod(tools[program], 0o755)
+            cache = os.path.join(folder, "cache", "versions.tsv")
+
+            def logged_versions(cache):
+                run_log = quiet_log(folder)
+                tools_module.tool_versions(run_log, tools, folder, cache)
+                run_log.close()
+                with open(os.path.join(folder, "log")) as handle:
+                    return handle.read()
+
+            def asked():
+                with open(calls) as handle:
+                    return handle.read().split()
+
+            expected = "Tools: pdb2pqr 1.0; apbs 1.0; obabel 1.0\n"
+            self.assertEqual(logged_versions(cache), expected)
+            self.assertEqual(logged_versions(cache), expected)
+            self.assertEqual(asked(), ["pdb2pqr", "apbs", "obabel"])
+            # A tool installed anew is asked again, the others are not.
+            stamp = os.stat(tools["apbs"]).st_mtime_ns + 10 ** 9
+            os.utime(tools["apbs"], ns=(stamp, stamp))
+            self.assertEqual(logged_versions(cache), expected)
+            self.assertEqual(asked(), ["pdb2pqr", "apbs", "obabel", "apbs"])
+            # Without a cache every tool is asked.
+            self.assertEqual(logged_versions(""), expected)
+            self.assertEqual(asked()[4:], ["pdb2pqr", "apbs", "obabel"])
 
     def test_xlogp_line_in_the_reader_columns(self):
         line = hydrophobicity.xlogp_line(9999, "HD21", "H", "C.ar", -1.95)
@@ -400,6 +438,50 @@ class CloseContacts(unittest.TestCase):
         self.assertEqual(console, "prepare: hydrophobicity: 1 bonds perceived across close "
                                   "contacts were not taken: C1 UNK A 1 - O1 UNK A 1 (1.12 "
                                   "times a single bond)\n")
+
+
+class SideBySide(unittest.TestCase):
+    """Steps run side by side log in the order they are given and fail with the
+    first given step's failure, whichever thread finished first."""
+
+    def test_logs_and_failures_in_the_given_order(self):
+        import threading
+        first_may_end = threading.Event()
+
+        def slow(step_log):
+            first_may_end.wait(5)
+            step_log.note("first")
+            raise errors.PrepareError("first failed")
+
+        def quick(step_log):
+            step_log.write("second, detail")
+            step_log.note("second")
+            first_may_end.set()
+            raise errors.PrepareError("second failed")
+
+        def fine(step_log):
+            step_log.note("fine")
+            return 7
+
+        for jobs in (1, 3):
+            with self.subTest(jobs=jobs), tempfile.TemporaryDirectory() as folder, \
+                    contextlib.redirect_stdout(io.StringIO()) as out:
+                run_log = quiet_log(folder)
+                if jobs == 1:
+                    first_may_end.set()
+                with self.assertRaises(errors.PrepareError) as caught:
+                    side_by_side.run_side_by_side(jobs, run_log, [slow, quick])
+                self.assertEqual(side_by_side.run_side_by_side(jobs, run_log, [fine, fine]),
+                                 [7, 7])
+                run_log.close()
+                with open(os.path.join(folder, "log")) as handle:
+                    logged = handle.read().splitlines()
+                first_may_end.clear()
+            self.assertEqual(str(caught.exception), "first failed")
+            # The second step logged first in time; its lines follow the first step's,
+            # which failed, so they are not written.
+            self.assertEqual(logged, ["first", "fine", "fine"])
+            self.assertEqual(out.getvalue().splitlines()[-2:], ["prepare: fine", "prepare: fine"])
 
 
 class CommandLine(unittest.TestCase):

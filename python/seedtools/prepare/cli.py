@@ -39,7 +39,8 @@ from .repair import MAX_LOOP
 from .run import FAILED_LOG, install, prepare
 from .selection import LINING_REACH, NEARBY_REACH
 from ..version import add_version_option
-from .tools import debian_module, find_tools, tool_versions
+from .timing import StepTimes
+from .tools import debian_module, default_version_cache, find_tools, tool_versions
 
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
@@ -91,11 +92,20 @@ def parse_arguments(argv):
                         help="grid spacing of the maps in A (default %g, the spacing the "
                              "descriptors are made for; a coarser grid is quicker for a "
                              "first look)" % GRID_SPACING)
+    parser.add_argument("-j", "--jobs", metavar="N", type=int, default=1,
+                        help="run up to N steps side by side: the MOL2 beside the maps, APBS "
+                             "with N threads, the two maps packed at once (default 1)")
+    parser.add_argument("--tool-cache", metavar="FILE", default=default_version_cache(),
+                        help="where the outside tools' versions are kept between runs, "
+                             "asked again when a tool is installed anew (default %(default)s; "
+                             "\"\" asks them on every run)")
     args = parser.parse_args(argv)
     if (args.chain is not None or args.resseq is not None) and args.ligand_residue is None:
         parser.error("--chain and --resseq go with --ligand-residue")
     if args.chain is not None and len(args.chain) > 1:
         parser.error("--chain takes one character, not %r" % args.chain)
+    if args.jobs < 1:
+        parser.error("-j takes a number of 1 or more, not %d" % args.jobs)
     if not 0.1 <= args.spacing <= 2.0:
         parser.error("--spacing must lie between 0.1 and 2 A, not %g" % args.spacing)
     if args.chains is not None and args.nearby_chains:
@@ -131,19 +141,24 @@ def main(argv):
         print("prepare: error: %s" % error, file=sys.stderr)
         return 1
 
+    times = StepTimes()
     work = tempfile.mkdtemp(prefix=".prepare-", dir=args.outdir)
     log = RunLog(os.path.join(work, "prepare.log"))
     log.write("scripts/prepare %s" % " ".join(shlex.quote(a) for a in argv))
     log.write("Started %s" % datetime.datetime.now(datetime.timezone.utc)
               .strftime("%Y-%m-%d %H:%M:%S UTC"))
     try:
-        tool_versions(log, tools, work)
-        files, command, summary = prepare(args, tools, work, log)
+        with times.step("tool versions"):
+            tool_versions(log, tools, work, args.tool_cache)
+        files, command, summary = prepare(args, tools, work, log, times)
         log.write("seeddesc command line:\n  " + command)
+        summary.append(times.summary())
+        log.write(times.summary(processor_per_step=True))
         log.close()
         install(work, args.outdir, files)
     except (PrepareError, OSError, KeyboardInterrupt) as error:
         message = "interrupted" if isinstance(error, KeyboardInterrupt) else str(error)
+        log.write(times.summary(processor_per_step=True))
         log.write("FAILED: " + message)
         log.close()
         shutil.copyfile(log.path, os.path.join(args.outdir, FAILED_LOG))

@@ -44,7 +44,14 @@ def typed_molecule(log, chem, molecule):
     bond, round after round; what remains unsanitisable is typed as it stands, atom
     by atom. Every atom that needed a fallback is named in the log."""
     # RDKit writes each problem it finds to standard error; the log names them instead.
-    quiet = debian_module("rdkit.rdBase").BlockLogs()  # noqa: F841  (blocks while it lives)
+    blocker = debian_module("rdkit.rdBase").BlockLogs()
+    try:
+        return mended_molecule(log, chem, molecule)
+    finally:
+        del blocker
+
+
+def mended_molecule(log, chem, molecule):
     table = chem.GetPeriodicTable()
     conformer = molecule.GetConformer()
     removed = []

@@ -37,3 +37,22 @@ class RunLog:
             handler.flush()
             self.logger.removeHandler(handler)
         self.file.close()
+
+
+class DeferredLog:
+    """The log of a step that runs beside others: its lines are kept and written into
+    the run's log once the step is over, so that the log reads in the order the steps
+    were declared, whatever the order they ran in."""
+
+    def __init__(self):
+        self.lines = []
+
+    def write(self, text):
+        self.lines.append((DETAIL, text))
+
+    def note(self, text):
+        self.lines.append((NOTE, text))
+
+    def replay(self, log):
+        for level, text in self.lines:
+            (log.note if level == NOTE else log.write)(text)

@@ -1,6 +1,7 @@
 """The accessibility and potential maps: one APBS run on a grid chosen for the
 pocket (or the whole protein), checked and gzipped."""
 
+import concurrent.futures
 import gzip
 import math
 import os
@@ -98,31 +99,38 @@ def check_map(path, dime):
     raise step_failure("maps", "APBS", path, "the map has no grid header")
 
 
+def pack_map(plain, name):
+    """The map gzipped beside itself, the plain text removed. No time stamp in the
+    gzip header: one input gives the same bytes."""
+    with open(plain, "rb") as source, open(plain + ".gz", "wb") as packed, \
+            gzip.GzipFile(name + ".dx", "wb", 6, packed, mtime=0) as target:
+        shutil.copyfileobj(source, target, 1 << 20)
+    os.remove(plain)
+
+
 def make_maps(args, log, tools, work, atoms, centre):
-    """The two APBS maps, checked, gzipped unless --plain-maps; their file names."""
+    """The two APBS maps, checked, gzipped unless --plain-maps; their file names.
+    APBS takes -j threads (OpenMP); the two maps are packed side by side."""
     keywords, dime = apbs_grid(atoms, centre, args.spacing)
     with open(os.path.join(work, "apbs.in"), "w", encoding="utf-8") as handle:
         handle.write(APBS_TEMPLATE.format(**keywords))
     log.note("APBS: grid %s points at %g A, centre %s"
              % (keywords["dime"].replace(" ", " x "), args.spacing, keywords["fgcent"]))
     apbs_in = os.path.join(work, "apbs.in")
-    run_tool(log, [tools["apbs"], "apbs.in"], work, "maps", "APBS", apbs_in)
-    names = []
+    run_tool(log, [tools["apbs"], "apbs.in"], work, "maps", "APBS", apbs_in,
+             environment=dict(os.environ, OMP_NUM_THREADS=str(args.jobs)))
+    plain = []
     for name in ("protein_smol", "protein_pot"):
-        plain = os.path.join(work, name + ".dx")
+        path = os.path.join(work, name + ".dx")
         written = os.path.join(work, name + "-PE0.dx")
         if os.path.exists(written):
-            os.replace(written, plain)
-        if not os.path.exists(plain):
+            os.replace(written, path)
+        if not os.path.exists(path):
             raise step_failure("maps", "APBS", apbs_in, "it wrote no %s map" % name)
-        check_map(plain, dime)
-        if args.plain_maps:
-            names.append(name + ".dx")
-            continue
-        # No time stamp in the gzip header: one input gives the same bytes.
-        with open(plain, "rb") as source, open(plain + ".gz", "wb") as packed, \
-                gzip.GzipFile(name + ".dx", "wb", 6, packed, mtime=0) as target:
-            shutil.copyfileobj(source, target, 1 << 20)
-        os.remove(plain)
-        names.append(name + ".dx.gz")
-    return names
+        check_map(path, dime)
+        plain.append((path, name))
+    if args.plain_maps:
+        return [name + ".dx" for _, name in plain]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(args.jobs, 2))) as pool:
+        list(pool.map(lambda item: pack_map(*item), plain))
+    return [name + ".dx.gz" for _, name in plain]

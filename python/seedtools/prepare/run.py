@@ -14,6 +14,7 @@ from .neighbourhood import Neighbourhood
 from .records import atom_fields, is_atom_record, read_first_model
 from .repair import drop_unknown_residues, modelled_near_ligand, repair
 from .selection import protein_for_repair
+from .side_by_side import run_side_by_side
 
 OUTPUT_NAMES = ("protein.pqr", "protein_smol.dx", "protein_pot.dx", "protein_smol.dx.gz",
                 "protein_pot.dx.gz", "protein.mol2", "protein.xlogp", "ligand.pdb", "apbs.in",
@@ -21,40 +22,51 @@ OUTPUT_NAMES = ("protein.pqr", "protein_smol.dx", "protein_pot.dx", "protein_smo
 FAILED_LOG = "prepare-failed.log"
 
 
-def prepare(args, tools, work, log):
+def prepare(args, tools, work, log, times):
     outdir = args.outdir
-    records = read_first_model(args.protein)
-    if not any(is_atom_record(line) for _, line in records):
-        raise PrepareError("no ATOM or HETATM record in %s" % args.protein)
-    files = ["protein.pqr", "protein.mol2", "apbs.in"]
+    with times.step("reading"):
+        records = read_first_model(args.protein)
+        if not any(is_atom_record(line) for _, line in records):
+            raise PrepareError("no ATOM or HETATM record in %s" % args.protein)
+        files = ["protein.pqr", "protein.mol2", "apbs.in"]
 
-    ligand, protein = take_ligand(args, records, work, log)
-    centre, near = None, None
-    if ligand is not None:
-        files.append("ligand.pdb")
-        centre = ligand_centre(args.ligand or args.protein, ligand)[0]
-        ligand_path = args.ligand or args.protein
-        near = Neighbourhood([atom_fields(ligand_path, n, line)["xyz"] for n, line in ligand])
+        ligand, protein = take_ligand(args, records, work, log)
+        centre, near = None, None
+        if ligand is not None:
+            files.append("ligand.pdb")
+            centre = ligand_centre(args.ligand or args.protein, ligand)[0]
+            ligand_path = args.ligand or args.protein
+            near = Neighbourhood([atom_fields(ligand_path, n, line)["xyz"]
+                                  for n, line in ligand])
 
-    kept = os.path.join(work, "kept.pdb")
-    protein_for_repair(args, log, protein, near, kept)
-    repaired = os.path.join(work, "repaired.pdb")
-    repair(log, kept, repaired, args.fill_loops)
-    summary = modelled_near_ligand(log, kept, repaired, near)
-    drop_unknown_residues(log, repaired, near)
+        kept = os.path.join(work, "kept.pdb")
+        protein_for_repair(args, log, protein, near, kept)
+    with times.step("repair"):
+        repaired = os.path.join(work, "repaired.pdb")
+        repair(log, kept, repaired, args.fill_loops)
+        summary = modelled_near_ligand(log, kept, repaired, near)
+        drop_unknown_residues(log, repaired, near)
 
-    log.note("pdb2pqr: AMBER force field, hydrogens added")
-    run_pdb2pqr(log, tools, work, near)
-    atoms = read_pdb2pqr_output(os.path.join(work, "pdb2pqr.pqr"))
-    round_to_pqr(atoms)
-    write_pqr(log, atoms, os.path.join(work, "protein.pqr"))
-    log.note("protein.pqr: %d atoms, %d of them hydrogens"
-             % (len(atoms), sum(element_of(atom["name"]) == "H" for atom in atoms)))
+    with times.step("charges"):
+        log.note("pdb2pqr: AMBER force field, hydrogens added")
+        run_pdb2pqr(log, tools, work, near)
+        atoms = read_pdb2pqr_output(os.path.join(work, "pdb2pqr.pqr"))
+        round_to_pqr(atoms)
+        write_pqr(log, atoms, os.path.join(work, "protein.pqr"))
+        log.note("protein.pqr: %d atoms, %d of them hydrogens"
+                 % (len(atoms), sum(element_of(atom["name"]) == "H" for atom in atoms)))
 
-    make_mol2(args, log, tools, work, atoms, near)
+    def mol2_step(step_log):
+        with times.step("MOL2"):
+            make_mol2(args, step_log, tools, work, atoms, near)
+
+    def maps_step(step_log):
+        with times.step("maps"):
+            return make_maps(args, step_log, tools, work, atoms, centre)
+
+    maps = run_side_by_side(args.jobs, log, [mol2_step, maps_step])[1]
     if args.hydrophobicity:
         files.append("protein.xlogp")
-    maps = make_maps(args, log, tools, work, atoms, centre)
     files += maps
 
     command = ["seeddesc", "-s", os.path.join(outdir, maps[0]),

@@ -1,11 +1,13 @@
 """The outside programs and Debian's Python modules a preparation drives."""
 
 import importlib
+import os
 import re
 import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from .errors import PrepareError, step_failure
 
@@ -54,14 +56,14 @@ def tool_reason(output, status):
     return lines[-1] if lines else "exit status %d and no output" % status
 
 
-def run_tool(log, command, cwd, step, tool, path, check=True):
+def run_tool(log, command, cwd, step, tool, path, check=True, environment=None):
     """Runs one program into the log; a failure names the step, the tool, the file
     and the tool's reason. With check=False the (status, output) are returned."""
     log.write("$ " + " ".join(shlex.quote(part) for part in command))
     try:
         result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                text=True, errors="replace")
+                                text=True, errors="replace", env=environment)
     except OSError as error:
         raise step_failure(step, tool, path, "could not be started: %s" % error.strerror)
     log.write(result.stdout)
@@ -72,17 +74,78 @@ def run_tool(log, command, cwd, step, tool, path, check=True):
     return result.stdout
 
 
-def tool_versions(log, tools, work):
-    """First line of each program's version text, for the log. Run in the work folder:
-    APBS leaves its io.mc file wherever it starts."""
-    versions = []
+def default_version_cache():
+    """The cache of the tools' version texts, shared by every run of this user."""
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "seedtools", "tool-versions.tsv")
+
+
+def tool_identity(path):
+    """What changes when a tool is installed anew: its real path, time and size."""
+    real = os.path.realpath(path)
+    status = os.stat(real)
+    return "%s\t%d\t%d" % (real, status.st_mtime_ns, status.st_size)
+
+
+def read_version_cache(path):
+    entries = {}
+    try:
+        with open(path, encoding="utf-8") as handle:
+            for line in handle:
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) == 4:
+                    entries["\t".join(fields[:3])] = fields[3]
+    except OSError:
+        pass
+    return entries
+
+
+def write_version_cache(path, entries):
+    """Written whole and renamed into place, so that runs side by side never read a
+    half-written cache; a cache that cannot be written is only a lost shortcut."""
+    try:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        handle, temporary = tempfile.mkstemp(prefix=".tool-versions-", dir=os.path.dirname(path))
+        with os.fdopen(handle, "w", encoding="utf-8") as out:
+            for key in sorted(entries):
+                out.write("%s\t%s\n" % (key, entries[key]))
+        os.replace(temporary, path)
+    except OSError:
+        pass
+
+
+def query_version(program, path, flag, work):
+    """First line of the program's version text. Run in the work folder: APBS leaves
+    its io.mc file wherever it starts."""
+    try:
+        result = subprocess.run([path, flag], cwd=work, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                text=True, errors="replace")
+    except OSError as error:
+        return "%s (%s)" % (program, error.strerror)
+    lines = [line.strip() for line in result.stdout.splitlines() if line.strip()]
+    return lines[0].replace("\t", " ") if lines else program + " (no version text)"
+
+
+def tool_versions(log, tools, work, cache=None):
+    """Each program's version for the log, asked once per installed copy: starting
+    pdb2pqr only to ask takes most of a second, and a workflow prepares many
+    structures with the same tools. With cache None every program is asked."""
+    entries = read_version_cache(cache) if cache else {}
+    versions, asked = [], False
     for program, flag in (("pdb2pqr", "--version"), ("apbs", "--version"), ("obabel", "-V")):
         try:
-            result = subprocess.run([tools[program], flag], cwd=work, stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                    text=True, errors="replace")
-            lines = [line for line in result.stdout.splitlines() if line.strip()]
-            versions.append(lines[0] if lines else program + " (no version text)")
-        except OSError as error:
-            versions.append("%s (%s)" % (program, error.strerror))
+            key = tool_identity(tools[program])
+        except OSError:
+            key = None
+        if key is None or key not in entries:
+            text = query_version(program, tools[program], flag, work)
+            if key is not None:
+                entries[key] = text
+                asked = True
+        else:
+            text = entries[key]
+        versions.append(text)
+    if cache and asked:
+        write_version_cache(cache, entries)
     log.write("Tools: " + "; ".join(versions))
