@@ -8,6 +8,7 @@ import contextlib
 import io
 import math
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -18,8 +19,8 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"
 sys.path.insert(0, PYTHON_DIR)
 
 from seedtools.prepare import (charges, cli, errors, hydrophobicity, ligand,  # noqa: E402
-                               maps, mol2, neighbourhood, records, selection,
-                               side_by_side)
+                               long_chains, maps, mol2, neighbourhood, records,
+                               selection, side_by_side)
 from seedtools.prepare import tools as tools_module  # noqa: E402
 from seedtools.prepare.log import RunLog  # noqa: E402
 
@@ -482,6 +483,92 @@ class SideBySide(unittest.TestCase):
             # which failed, so they are not written.
             self.assertEqual(logged, ["first", "fine", "fine"])
             self.assertEqual(out.getvalue().splitlines()[-2:], ["prepare: fine", "prepare: fine"])
+
+
+def gemmi_module():
+    try:
+        import gemmi
+        return gemmi
+    except ImportError:
+        return None
+
+
+@unittest.skipIf(gemmi_module() is None, "gemmi is not installed (Debian package python3-gemmi)")
+class LongChainNames(unittest.TestCase):
+    """An mmCIF complex of 67 chains named with three characters (as large complexes
+    are): HIV protease's two chains, 'PRA' and 'PRB', around the inhibitor in chain
+    'LIG', and 64 one-residue chains far away. More chains than one PDB column can
+    name: they must be cut to those near the ligand before any renaming."""
+
+    @classmethod
+    def setUpClass(cls):
+        gemmi = gemmi_module()
+        # Columns past 72 of this older file hold its name and line numbers.
+        structure = gemmi.read_pdb(os.path.join(FIXTURES, "1hpv.pdb"), max_line_length=72)
+        structure.remove_waters()
+        model = structure[0]
+        model["A"].name, model["B"].name, model[""].name = "PRA", "PRB", "LIG"
+        far = gemmi.Chain("X")
+        far.add_residue(model["PRA"][0])
+        for number in range(64):
+            far.name = "F%02d" % number
+            moved = far.clone()
+            for atom in moved[0]:
+                atom.pos = gemmi.Position(200.0 + 5.0 * number, 0.0, 0.0)
+            model.add_chain(moved)
+        structure.setup_entities()
+        cls.folder = tempfile.mkdtemp()
+        cls.path = os.path.join(cls.folder, "complex.cif")
+        structure.make_mmcif_document().write_file(cls.path)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def read(self, options):
+        args = cli.parse_arguments([self.path, "out"] + options)
+        with contextlib.redirect_stdout(io.StringIO()) as out:
+            run_log = quiet_log(self.folder)
+            try:
+                lines = records.read_first_model(self.path, lambda structure:
+                                                 long_chains.cut_long_chains(
+                                                     structure, args, self.path, run_log))
+            finally:
+                run_log.close()
+        atoms = [records.atom_fields(self.path, n, line) for n, line in lines
+                 if records.is_atom_record(line)]
+        return args, atoms, out.getvalue()
+
+    @staticmethod
+    def chains_of(atoms, record):
+        return sorted({atom["chain"] for atom in atoms if atom["record"] == record})
+
+    def test_chains_near_the_ligand_are_kept_before_renaming(self):
+        args, atoms, out = self.read(["--ligand-residue", "478", "--chain", "LIG"])
+        self.assertIn("3 kept ('PRA', 'PRB', 'LIG'), 64 dropped before renaming", out)
+        named = dict(re.findall(r"'(\w+)' is named '(.)'", out))
+        self.assertEqual(sorted(named), ["LIG", "PRA", "PRB"])
+        self.assertEqual(len(set(named.values())), 3)
+        self.assertEqual(self.chains_of(atoms, "ATOM"), sorted([named["PRA"], named["PRB"]]))
+        self.assertEqual(args.chain, named["LIG"])
+        self.assertEqual([atom["chain"] for atom in atoms if atom["resname"] == "478"],
+                         [named["LIG"]] * 35)
+
+    def test_long_names_on_the_command_line(self):
+        args, atoms, out = self.read(["--ligand-residue", "478", "--chains", "PRB,F07"])
+        self.assertEqual(sorted(args.chains), self.chains_of(atoms, "ATOM"))
+        self.assertEqual(len(set(args.chains)), 2)
+        self.assertIn("2 kept ('PRB', 'F07'), 65 dropped", out)
+        with self.assertRaises(errors.PrepareError) as caught:
+            self.read(["--ligand-residue", "478", "--chains", "PRC"])
+        self.assertIn("no chain 'PRC' in the structure (its chains: 'PRA', 'PRB', 'LIG', 'F00',",
+                      str(caught.exception))
+
+    def test_too_many_chains_are_refused(self):
+        with self.assertRaises(errors.PrepareError) as caught:
+            self.read(["--whole"])
+        self.assertEqual(str(caught.exception), "67 chains are kept, more than the 62 names "
+                         "of the PDB format's chain column; choose fewer with --chains")
 
 
 class CommandLine(unittest.TestCase):

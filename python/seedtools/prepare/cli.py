@@ -102,8 +102,8 @@ def parse_arguments(argv):
     args = parser.parse_args(argv)
     if (args.chain is not None or args.resseq is not None) and args.ligand_residue is None:
         parser.error("--chain and --resseq go with --ligand-residue")
-    if args.chain is not None and len(args.chain) > 1:
-        parser.error("--chain takes one character, not %r" % args.chain)
+    if args.chain is not None and (args.chain != args.chain.strip() or "," in args.chain):
+        parser.error("--chain takes a chain name without blanks or commas, not %r" % args.chain)
     if args.jobs < 1:
         parser.error("-j takes a number of 1 or more, not %d" % args.jobs)
     if not 0.1 <= args.spacing <= 2.0:
@@ -112,9 +112,9 @@ def parse_arguments(argv):
         parser.error("--chains and --nearby-chains exclude each other")
     if args.chains is not None:
         args.chains = [name.strip() for name in args.chains.split(",")]
-        if any(len(name) != 1 for name in args.chains):
-            parser.error("--chains takes one-character chain names separated by commas, "
-                         "not %r" % ",".join(args.chains))
+        if any(not name or any(c.isspace() for c in name) for name in args.chains):
+            parser.error("--chains takes chain names separated by commas, not %r"
+                         % ",".join(args.chains))
     return args
 
 

@@ -20,14 +20,19 @@ def is_gzipped(path):
         return handle.read(2) == b"\x1f\x8b"
 
 
-def mmcif_as_pdb_lines(path):
-    """An mmCIF file as PDB lines (SEQRES and atom records) through gemmi."""
+def mmcif_as_pdb_lines(path, cut=None):
+    """An mmCIF file as PDB lines (SEQRES and atom records) through gemmi. Where a
+    chain's name is longer than one character, cut(structure) keeps the chains the
+    run needs and names them anew (without cut, every chain is renamed)."""
     gemmi = debian_module("gemmi")
     try:
         structure = gemmi.read_structure(path)
         structure.setup_entities()
         if any(len(chain.name) > 1 for model in structure for chain in model):
-            structure.shorten_chain_names()
+            if cut is None:
+                structure.shorten_chain_names()
+            else:
+                cut(structure)
         seqres = [line for line in structure.make_pdb_headers().splitlines()
                   if line.startswith("SEQRES")]
         return seqres + structure.make_minimal_pdb().splitlines()
@@ -35,12 +40,13 @@ def mmcif_as_pdb_lines(path):
         raise step_failure("reading", "gemmi", path, str(error))
 
 
-def read_first_model(path):
+def read_first_model(path, cut=None):
     """(line number, line) of every PDB line up to the second MODEL record; mmCIF
-    files come as gemmi writes them in PDB format, line numbers of that text."""
+    files come as gemmi writes them in PDB format, line numbers of that text (cut
+    as for mmcif_as_pdb_lines)."""
     try:
         if is_mmcif(path):
-            lines = mmcif_as_pdb_lines(path)
+            lines = mmcif_as_pdb_lines(path, cut)
         elif is_gzipped(path):
             with gzip.open(path, "rt", encoding="utf-8", errors="replace") as handle:
                 lines = handle.read().splitlines()

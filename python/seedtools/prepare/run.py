@@ -8,6 +8,7 @@ from ..describe_options import SEEDDESC_OPTIONS
 from .charges import element_of, read_pdb2pqr_output, round_to_pqr, run_pdb2pqr, write_pqr
 from .errors import PrepareError
 from .ligand import ligand_centre, take_ligand
+from .long_chains import cut_long_chains
 from .maps import make_maps
 from .mol2 import make_mol2
 from .neighbourhood import Neighbourhood
@@ -25,7 +26,8 @@ FAILED_LOG = "prepare-failed.log"
 def prepare(args, tools, work, log, times):
     outdir = args.outdir
     with times.step("reading"):
-        records = read_first_model(args.protein)
+        records = read_first_model(args.protein, lambda structure: cut_long_chains(
+            structure, args, args.protein, log))
         if not any(is_atom_record(line) for _, line in records):
             raise PrepareError("no ATOM or HETATM record in %s" % args.protein)
         files = ["protein.pqr", "protein.mol2", "apbs.in"]
