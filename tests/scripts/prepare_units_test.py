@@ -5,6 +5,7 @@ usage: prepare_units_test.py PYTHON_DIR EXAMPLES_DIR
 """
 
 import contextlib
+import importlib
 import io
 import math
 import os
@@ -393,12 +394,16 @@ RuntimeError
         self.assertEqual(len(line), 57)
 
 
-def rdkit_chem():
+def optional_module(name):
+    """A Debian module some tests need, or None where it is missing."""
     try:
-        from rdkit import Chem
-        return Chem
+        return importlib.import_module(name)
     except ImportError:
         return None
+
+
+def rdkit_chem():
+    return optional_module("rdkit.Chem")
 
 
 @unittest.skipIf(rdkit_chem() is None, "RDKit is not installed (Debian package python3-rdkit)")
@@ -486,11 +491,7 @@ class SideBySide(unittest.TestCase):
 
 
 def gemmi_module():
-    try:
-        import gemmi
-        return gemmi
-    except ImportError:
-        return None
+    return optional_module("gemmi")
 
 
 @unittest.skipIf(gemmi_module() is None, "gemmi is not installed (Debian package python3-gemmi)")
