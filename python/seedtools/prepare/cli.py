@@ -42,6 +42,7 @@ from ..version import add_version_option
 from .timing import StepTimes
 from .tools import debian_module, default_version_cache, find_tools, tool_versions
 
+
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog="prepare",

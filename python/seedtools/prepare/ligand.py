@@ -7,6 +7,7 @@ from .residue_names import WATER_NAMES
 from .records import (atom_fields, describe_residue, is_atom_record, kept_by_reader,
                       read_first_model, write_records)
 
+
 def cut_ligand(path, records, resname, chain, resseq):
     """Split the records into (ligand lines, protein lines) for one HETATM residue."""
     instances = []
@@ -55,6 +56,7 @@ def cut_ligand(path, records, resname, chain, resseq):
         protein.append((number, line))
     return ligand, protein
 
+
 def ligand_centre(path, records):
     """Mean position of the ligand atoms that seeddesc reads."""
     atoms = [atom_fields(path, number, line) for number, line in records if is_atom_record(line)]
@@ -63,6 +65,7 @@ def ligand_centre(path, records):
         raise PrepareError("no ligand atom in %s (ATOM/HETATM records with a blank or 'A' "
                            "alternate location)" % path)
     return tuple(sum(xyz[axis] for xyz in kept) / len(kept) for axis in range(3)), len(kept)
+
 
 def take_ligand(args, records, work, log):
     """The ligand's records (written to ligand.pdb) and the records left for the

@@ -87,7 +87,8 @@ def cut_long_chains(structure, args, path, log):
     kept = kept_chain_names(model, args, path)
     if len(kept) > PDB_CHAIN_NAMES:
         raise PrepareError("%d chains are kept, more than the %d names of the PDB format's "
-                           "chain column; choose fewer with --chains" % (len(kept), PDB_CHAIN_NAMES))
+                           "chain column; choose fewer with --chains"
+                           % (len(kept), PDB_CHAIN_NAMES))
     dropped = [chain.name for chain in model if chain.name not in kept]
     for name in dropped:
         model.remove_chain(name)

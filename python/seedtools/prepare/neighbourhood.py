@@ -2,6 +2,7 @@
 
 import math
 
+
 class Neighbourhood:
     """Distances to a set of points (the ligand atoms), through 4 A cells."""
     CELL = 4.0
