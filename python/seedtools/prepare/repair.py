@@ -2,6 +2,7 @@
 or charged are left out, unless they line the pocket."""
 
 import logging
+import os
 
 from .errors import PrepareError, step_failure
 from .records import atom_fields, describe_residue, is_atom_record, read_first_model
@@ -14,6 +15,10 @@ MODELLED_REACH = 4.5          # Angstrom: modelled atoms this near the ligand ar
 # PDBFixer shakes the atoms it adds with a Langevin integrator when they clash; its
 # random stream is seeded so that one input gives one set of positions.
 REPAIR_SEED = 20260101
+# OpenMM's multi-threaded platforms sum forces in an order that depends on thread
+# timing; the single-threaded reference platform gives the same minimum on every run.
+# The minimisation involves the added atoms only, so it stays quick there.
+REPAIR_PLATFORM = "Reference"
 
 
 def residue_label(residue):
@@ -32,6 +37,7 @@ def repair(log, source, target, fill_loops):
     # OpenMM warns through the root logger about its old module name, which
     # PDBFixer still imports; the warning is no concern of the user's.
     logging.getLogger().setLevel(logging.ERROR)
+    os.environ["OPENMM_DEFAULT_PLATFORM"] = REPAIR_PLATFORM
     step = "repair"
     try:
         fixer = pdbfixer.PDBFixer(filename=source)
