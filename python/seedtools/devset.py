@@ -52,9 +52,15 @@ def parse_arguments(argv):
     parser.add_argument("--cache", help="folder of the downloaded packages (default OUT/packages)")
     parser.add_argument("--seeddesc", help="the seeddesc program (default build/seeddesc/seeddesc)")
     parser.add_argument("--only", nargs="+", metavar="NAME", help="make only these pockets")
+    parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N",
+                        help="steps each preparation runs side by side (scripts/prepare -j; "
+                             "default %(default)s)")
     parser.add_argument("--redescribe", action="store_true",
                         help="run seeddesc again on every kept preparation")
-    return parser.parse_args(argv)
+    args = parser.parse_args(argv)
+    if args.jobs < 1:
+        parser.error("-j takes a number of 1 or more, not %d" % args.jobs)
+    return args
 
 
 def read_table(path):
@@ -262,14 +268,15 @@ def write_pdb(path, lines):
         handle.write("\n".join(lines) + "\nEND\n")
 
 
-def prepare_pocket(row, source, work, log):
+def prepare_pocket(row, source, work, log, jobs):
     """Run scripts/prepare for one row; returns the preparation folder."""
     records = first_model_records(read_lines(source), row["chain"])
     if not records:
         raise DevsetError("no atoms of chain %s in %s" % (row["chain"], source))
     protein = os.path.join(work, "source.pdb")
     site = row["site"]
-    command = [os.path.join(ROOT, "scripts", "prepare"), protein, os.path.join(work, "prep")]
+    command = [os.path.join(ROOT, "scripts", "prepare"), protein, os.path.join(work, "prep"),
+               "-j", str(jobs)]
     if site.startswith("residue:"):
         fields = site.split(":")[1:]
         # Other HETATM residues are left out: pdb2pqr drops most of them anyway, and
@@ -344,7 +351,7 @@ def make_pocket(args, seeddesc, cache, row):
             source = os.path.join(unpacked_package(cache, row["package"], log), row["path"])
             if not os.path.isfile(source):
                 raise DevsetError("package %s has no file %s" % (row["package"], row["path"]))
-            prepare_pocket(row, source, work, log)
+            prepare_pocket(row, source, work, log, args.jobs)
         if args.redescribe or not os.path.exists(seed):
             describe(seeddesc, row, work, log)
     return seed

@@ -130,19 +130,21 @@ def check_modules(args):
 
 def main(argv):
     args = parse_arguments(argv)
+    times = StepTimes()
     try:
         if not os.path.isfile(args.protein):
             raise PrepareError("no protein file %s" % args.protein)
         if args.ligand is not None and not os.path.isfile(args.ligand):
             raise PrepareError("no ligand file %s" % args.ligand)
-        tools = find_tools()
-        check_modules(args)
+        with times.step("start"):
+            tools = find_tools()
+            # Importing PDBFixer and OpenMM takes most of a second: part of every run.
+            check_modules(args)
         os.makedirs(args.outdir, exist_ok=True)
     except (PrepareError, OSError) as error:
         print("prepare: error: %s" % error, file=sys.stderr)
         return 1
 
-    times = StepTimes()
     work = tempfile.mkdtemp(prefix=".prepare-", dir=args.outdir)
     log = RunLog(os.path.join(work, "prepare.log"))
     log.write("scripts/prepare %s" % " ".join(shlex.quote(a) for a in argv))
