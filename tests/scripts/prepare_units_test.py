@@ -559,7 +559,9 @@ class LongChainNames(unittest.TestCase):
         args, atoms, out = self.read(["--ligand-residue", "478", "--chains", "PRB,F07"])
         self.assertEqual(sorted(args.chains), self.chains_of(atoms, "ATOM"))
         self.assertEqual(len(set(args.chains)), 2)
-        self.assertIn("2 kept ('PRB', 'F07'), 65 dropped", out)
+        # The ligand's chain stays: the ligand is cut from it.
+        self.assertIn("3 kept ('PRB', 'LIG', 'F07'), 64 dropped", out)
+        self.assertEqual(sum(atom["resname"] == "478" for atom in atoms), 35)
         with self.assertRaises(errors.PrepareError) as caught:
             self.read(["--ligand-residue", "478", "--chains", "PRC"])
         self.assertIn("no chain 'PRC' in the structure (its chains: 'PRA', 'PRB', 'LIG', 'F00',",

@@ -49,9 +49,9 @@ def ligand_points(model, args, path):
 
 
 def kept_chain_names(model, args, path):
-    """Full names of the chains to keep, in the structure's order: those asked for,
-    those that line the ligand (any atom near it with --nearby-chains) and the
-    ligand's own, or all of them without a ligand."""
+    """Full names of the chains to keep, in the structure's order: those asked for or
+    those that line the ligand (any atom near it with --nearby-chains), and the
+    ligand's own, which the ligand is cut from; all of them without a ligand."""
     names = []
     for chain in model:
         if chain.name not in names:
@@ -61,8 +61,9 @@ def kept_chain_names(model, args, path):
         if unknown:
             raise PrepareError("no chain %s in the structure (its chains: %s)"
                                % (quoted(unknown), quoted(names)))
-        return [name for name in names if name in args.chains]
     points, ligand_chain = ligand_points(model, args, path)
+    if args.chains:
+        return [name for name in names if name in args.chains or name == ligand_chain]
     if points is None:
         return names
     near = Neighbourhood(points)
