@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= 2
 PREFIX ?= /usr/local
 
-.PHONY: all build programs install test sanitize fuzz demo workflow-demo bench clean
+.PHONY: all deps build programs install test sanitize fuzz demo workflow-demo bench clean
 
 all: build
 
@@ -16,13 +16,20 @@ build:
 # The programs only, without the tests.
 programs:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch seedpockets
 
-# The four programs into $(PREFIX)/bin, e.g. make install PREFIX=$$HOME/.local
+# Everything a user runs into $(PREFIX) (docs/install.md), e.g.
+# make install PREFIX=$$HOME/.local
 install: programs
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target man
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-test: build
+# What the build, the scripts and the tests need from Debian's packages:
+# installed where this runs as root with apt-get, else the apt-get line printed.
+deps:
+	scripts/install-deps
+
+test: deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
@@ -34,7 +41,7 @@ sanitize:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEDDESC_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) \
-	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|seedsearch_view_files|seedsearch_view_script_safety|seeddesc_frame_turns|Seedpockets.Describes'
+	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|seedsearch_view_files|seedsearch_view_script_safety|seeddesc_frame_turns|Seedpockets.Describes|install_quick_start'
 
 # Every fuzz target (fuzz/) for FUZZ_SECONDS each, built with clang and
 # libFuzzer in $(FUZZ_DIR); FUZZ_TARGETS picks some. Not part of `make test`,
@@ -44,12 +51,12 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	fuzz/run_fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-demo: programs
+demo: deps programs
 	scripts/demo $(BUILD_DIR)
 
 # The workflow on the bundled structures (workflow/demo.tsv), in
 # $(BUILD_DIR)/workflow-demo/results.
-workflow-demo: programs
+workflow-demo: deps programs
 	snakemake -s workflow/Snakefile --cores 2 --directory $(BUILD_DIR)/workflow-demo \
 	  --config structures=$(CURDIR)/workflow/demo.tsv build=$(abspath $(BUILD_DIR))
 	cat $(BUILD_DIR)/workflow-demo/results/summary.txt

@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "fatal_error.h"
+#include "program_version.h"
 #include "heap_reuse.h"
 #include "pipeline.h"
 #include "replace_file.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    if (printVersionIfAsked(argc, argv, "seeddesc")) return 0;
     keepFreedHeapForReuse();
     reportFileSizeLimitAsWriteError();
     try {

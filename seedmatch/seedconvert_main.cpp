@@ -1,16 +1,21 @@
 #include "fatal_error.h"
+#include "program_version.h"
 #include "numeric_seed_file.h"
 #include "replace_file.h"
 
 #include <exception>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv) {
+    if (printVersionIfAsked(argc, argv, "seedconvert")) return 0;
     if (argc != 3) {
         std::cout << "Usage: seedconvert LABELLED NUMERIC\n"
                      "  LABELLED  seed descriptor file as seeddesc writes it\n"
-                     "  NUMERIC   file to write in the numeric form that seedmatch reads\n";
-        return 1;
+                     "  NUMERIC   file to write in the numeric form that seedmatch reads\n"
+                     "  --version the version and the commit of the build\n";
+        // --help alone asks for the usage, which is then no error.
+        return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 1;
     }
     reportFileSizeLimitAsWriteError();
     try {

@@ -1,4 +1,5 @@
 #include "fatal_error.h"
+#include "program_version.h"
 #include "match_report.h"
 #include "pocket_comparison.h"
 #include "result_table.h"
@@ -9,10 +10,14 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
+    if (printVersionIfAsked(argc, argv, "seedmatch")) return 0;
+    // --help alone asks for the usage, which is then no error.
+    const bool helpAsked = argc == 2 && std::string(argv[1]) == "--help";
     // --score, anywhere on the line, adds seedsearch's pocket score after the report.
     std::vector<char*> args(argv, argv + argc);
     const auto scoreFlag = std::find(args.begin() + 1, args.end(), std::string("--score"));
@@ -25,8 +30,9 @@ int main(int argc, char** argv) {
                      "  w2            weight of the neighbour-histogram distance\n"
                      "  w3            weight of the surface-distance disagreement\n"
                      "  T             acceptance threshold of a pair's score\n"
-                     "  --score       one more line after the report: the pocket score of seedsearch\n";
-        return 1;
+                     "  --score       one more line after the report: the pocket score of seedsearch\n"
+                     "  --version     the version and the commit of the build\n";
+        return helpAsked ? 0 : 1;
     }
     try {
         std::vector<SEED> S1, S2;

@@ -1,4 +1,5 @@
 #include "fatal_error.h"
+#include "program_version.h"
 #include "heap_reuse.h"
 #include "pockets_run.h"
 #include "replace_file.h"
@@ -9,6 +10,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    if (printVersionIfAsked(argc, argv, "seedpockets")) return 0;
     keepFreedHeapForReuse();
     reportFileSizeLimitAsWriteError();
     try {

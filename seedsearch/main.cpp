@@ -1,5 +1,6 @@
 #include "collection_packing.h"
 #include "fatal_error.h"
+#include "program_version.h"
 #include "pocket_collection.h"
 #include "progress_bar.h"
 #include "replace_file.h"
@@ -83,6 +84,7 @@ int runViewCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (printVersionIfAsked(argc, argv, "seedsearch")) return 0;
     reportFileSizeLimitAsWriteError();
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);

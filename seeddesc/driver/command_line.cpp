@@ -161,6 +161,7 @@ std::string helpText(const std::string& program) {
            "  -dx          write the OpenDX grids listed below\n"
            "  -ldx         accepted and stored; no effect\n"
            "  -h, --help   print this text and exit with status 0\n"
+           "  --version    alone: print the version and the commit of the build\n"
            "\n"
            "Fixed: the visibility radius is 4.8 Angstrom whatever -rad says; the\n"
            "hydrogen-bond property is always mapped and described.\n"
