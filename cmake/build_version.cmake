@@ -15,7 +15,7 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE changes OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(changes)
-      string(APPEND SEEDDESC_COMMIT "+changes")
+      string(APPEND SEEDDESC_COMMIT "-dirty")
     endif()
   endif()
 endif()

@@ -3,7 +3,7 @@
 #include <string>
 
 // "PROGRAM VERSION (commit HASH)": the project's version and the commit the
-// build was configured from ("+changes" when the tree differed from it).
+// build was configured from ("-dirty" when the tree differed from it).
 std::string programVersion(const std::string& program);
 
 // True, after writing programVersion to standard output, when the command

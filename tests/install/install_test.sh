@@ -20,7 +20,7 @@ version=$(head -n 1 "$source/VERSION")
 for program in seeddesc seedmatch seedconvert seedsearch seedpockets; do
   [ "$(command -v "$program")" = "$prefix/bin/$program" ] || fail "$program is not installed"
   out=$("$program" --version) || fail "$program --version ended with status $?"
-  [[ $out =~ ^$program\ $version\ \(commit\ [0-9a-f]{12}(\+changes)?\)$|^$program\ $version\ \(commit\ unknown\)$ ]] ||
+  [[ $out =~ ^$program\ $version\ \(commit\ [0-9a-f]{12}(-dirty)?\)$|^$program\ $version\ \(commit\ unknown\)$ ]] ||
     fail "$program --version: $out"
   "$program" --help > /dev/null || fail "$program --help ended with status $?"
   [ -s "$prefix/share/man/man1/$program.1" ] || fail "no manual page for $program"
