@@ -27,6 +27,9 @@ import re
 COLUMNS = ("name", "pdb", "ligand_residue", "chain", "resseq", "ligand_file", "whole",
            "prepared")
 NAME_PATTERN = re.compile(r"[A-Za-z0-9._-]+")
+# A file name holds at most 255 bytes; the longest file made from a name adds
+# its suffix (.status, .seed, ...) to it.
+MAX_NAME_LENGTH = 200
 BLANK_CHAIN = '""'
 YES = ("yes", "true", "1")
 NO = ("", "no", "false", "0")
@@ -51,6 +54,17 @@ def _check_row(row, path, line_number):
 
     if not NAME_PATTERN.fullmatch(row["name"]):
         fail("name %r: use letters, digits, '.', '_' and '-' only" % row["name"])
+    # The name becomes a folder and file names (results/structures/NAME/NAME.seed)
+    # and an argument of the programs.
+    if row["name"] in (".", ".."):
+        fail("name %r: not a folder of its own (it names the folder itself or the one above)"
+             % row["name"])
+    if row["name"].startswith("-"):
+        fail("name %r: a name may not start with '-', which programs read as an option"
+             % row["name"])
+    if len(row["name"]) > MAX_NAME_LENGTH:
+        fail("name %s...: longer than %d characters, too long for a file name with its suffixes"
+             % (row["name"][:20], MAX_NAME_LENGTH))
     whole = row["whole"].lower()
     if whole not in YES + NO:
         fail("whole is %r, not yes or no" % row["whole"])

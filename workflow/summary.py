@@ -1,5 +1,6 @@
 """The summary of a workflow run: counts, failed structures and times."""
 
+import os
 import time
 
 from step_status import FAILED, OK, read_status
@@ -64,3 +65,18 @@ def write_summary(table_path, run_start_path, names, prepare_paths, describe_pat
     ]
     with open(summary_path, "w", encoding="utf-8") as stream:
         stream.write("\n".join(lines) + "\n")
+
+
+def failure_line(names, prepare_paths, describe_paths, summary_path):
+    """The line the terminal shows at the end of a run where structures failed, or
+    None: how many, the first names, and where the summary lists them all."""
+    failed = []
+    for name in names:
+        for path in (prepare_paths[name], describe_paths[name]):
+            if os.path.exists(path) and read_status(path)["status"] == FAILED:
+                failed.append(name)
+                break
+    if not failed:
+        return None
+    shown = ", ".join(failed[:5]) + (", ..." if len(failed) > 5 else "")
+    return "%d of %d structures failed: %s (see %s)" % (len(failed), len(names), shown, summary_path)

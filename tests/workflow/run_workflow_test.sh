@@ -54,8 +54,13 @@ programs: {seeddesc: $seeddesc, seedsearch: $seedsearch}
 CONFIG
 results=$work/results
 
-# -- The whole collection: the failing structure is listed, the others go on.
-run first || fail "the run failed: $(grep -A3 -m1 Error "$work/first.out")"
+# -- The whole collection: the failing structure is listed, the others go on,
+# and the run ends with status 1 and a line naming it.
+if run first; then
+  fail "a run with a failed structure ended with status 0"
+fi
+grep -qxF "seeddesc workflow: 1 of 4 structures failed: nop (see results/summary.txt)" "$work/first.out" ||
+  fail "no line names the failed structure: $(tail -n 5 "$work/first.out")"
 summary=$results/summary.txt
 for line in "Structures: 4 in $work/structures.tsv" \
             "Prepared: 3 (2 from prepared sets given in the table)" \
@@ -90,11 +95,14 @@ cmp -s "$work/by_hand/dss.seed" "$results/structures/dss/dss.seed" ||
   fail "the workflow's seed file of dss differs from seeddesc's by hand"
 
 # -- Nothing changed, nothing to do.
-run again || fail "the second run failed"
+# keep_going: status 0, the line shown all the same.
+run again --config keep_going=true || fail "the second run failed"
+grep -qxF "seeddesc workflow: 1 of 4 structures failed: nop (see results/summary.txt); keep_going is set" \
+  "$work/again.out" || fail "keep_going: no line names the failed structure"
 [ -z "$(jobs_run "$work/again.out")" ] || fail "the second run redid: $(jobs_run "$work/again.out")"
 
 # -- One query against the others: only the search and the summary are redone.
-run query --config "queries=[dmso]" || fail "the query run failed"
+run query --config "queries=[dmso]" keep_going=true || fail "the query run failed"
 [ "$(jobs_run "$work/query.out")" = "all search summary " ] ||
   fail "the query run redid: $(jobs_run "$work/query.out")"
 grep -qF "Search: 1 queries against the collection, 2 pockets in the collection" "$summary" ||
