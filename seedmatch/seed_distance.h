@@ -2,6 +2,8 @@
 
 #include "seed_record.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 // Euclidean distance over the common length of u and v; entries beyond the
@@ -10,6 +12,10 @@ double l2(const std::vector<double>& u, const std::vector<double>& v);
 
 // |p - q| / 250, the difference formed in single precision.
 double pts_diff(int p, int q);
+
+// The invariant blocks the descriptor distance reads; the hydrogen-bond and
+// aromatic grids (blocks 3 and 5) enter through their counts instead.
+constexpr std::array<std::size_t, 4> kDistanceBlocks = {0, 1, 2, 4};
 
 // The parts of the descriptor distance of two seeds, before weighting.
 struct SeedDistTerms {

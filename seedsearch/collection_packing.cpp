@@ -8,7 +8,8 @@
 #include <algorithm>
 
 std::vector<std::string> packCollection(const PocketCollection& collection, const std::string& path, int threads,
-                                        bool keepGoing, bool progress, std::ostream& progressOut) {
+                                        bool keepGoing, bool progress, std::ostream& progressOut,
+                                        InvariantPrecision precision) {
     // Pockets are read a batch at a time on every thread and written in
     // order, so memory holds one batch and not the collection.
     constexpr std::size_t kBatch = 256;
@@ -43,7 +44,7 @@ std::vector<std::string> packCollection(const PocketCollection& collection, cons
             seeds.swap(batch[i]);
             return true;
         }
-    });
+    }, precision);
     bar.finish();
     return skipped;
 }

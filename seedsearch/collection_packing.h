@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packed_collection.h"
 #include "pocket_collection.h"
 
 #include <ostream>
@@ -11,4 +12,5 @@
 // Returns why each skipped seed file could not be read (keepGoing); without
 // keepGoing an unreadable file throws FatalError and no file is written.
 std::vector<std::string> packCollection(const PocketCollection& collection, const std::string& path, int threads,
-                                        bool keepGoing, bool progress, std::ostream& progressOut);
+                                        bool keepGoing, bool progress, std::ostream& progressOut,
+                                        InvariantPrecision precision = InvariantPrecision::Exact);

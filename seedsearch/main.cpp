@@ -45,7 +45,8 @@ int run(const SearchOptions& options) {
     const SearchSettings& settings = options.settings;
     if (options.mode == SearchOptions::Mode::Pack) {
         return reportSkipped(packCollection(collection, options.packOutput, settings.threads, settings.keepGoing,
-                                            settings.progress, std::cerr));
+                                            settings.progress, std::cerr,
+                                            options.compact ? InvariantPrecision::Compact16 : InvariantPrecision::Exact));
     }
     if (options.matrix) {
         const ScoreMatrix matrix = scoreMatrix(collection, settings, std::cerr);

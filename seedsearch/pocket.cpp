@@ -1,5 +1,7 @@
 #include "pocket.h"
 
+#include "seed_distance.h"
+
 #include <sys/stat.h>
 
 FileIdentity fileIdentity(const std::string& path) {
@@ -14,9 +16,13 @@ bool isSamePocket(const Pocket& a, const Pocket& b) {
     for (std::size_t i = 0; i < a.seeds.size(); ++i) {
         const SEED& s = a.seeds[i];
         const SEED& t = b.seeds[i];
-        if (s.x != t.x || s.y != t.y || s.z != t.z || s.proInvs != t.proInvs || s.nHBD != t.nHBD ||
-            s.nHBA != t.nHBA || s.nAROM != t.nAROM || s.nDbtw != t.nDbtw) {
+        if (s.x != t.x || s.y != t.y || s.z != t.z || s.nHBD != t.nHBD || s.nHBA != t.nHBA || s.nAROM != t.nAROM ||
+            s.nDbtw != t.nDbtw) {
             return false;
+        }
+        // The blocks the comparison reads, which are all a packed collection keeps.
+        for (std::size_t k : kDistanceBlocks) {
+            if (s.proInvs[k] != t.proInvs[k]) return false;
         }
     }
     return true;

@@ -141,11 +141,11 @@ PocketCollection PocketCollection::open(const std::string& db, PocketNames names
 
 std::size_t PocketCollection::size() const { return packed_ ? packed_->size() : files_.size(); }
 
-const std::string& PocketCollection::name(std::size_t i) const {
+std::string PocketCollection::name(std::size_t i) const {
     return packed_ && names_.empty() ? packed_->name(i) : names_[i];
 }
 
-const std::string& PocketCollection::storedName(std::size_t i) const {
+std::string PocketCollection::storedName(std::size_t i) const {
     if (packed_) return packed_->name(i);
     return files_[i].chosen.empty() ? files_[i].name : files_[i].chosen;
 }

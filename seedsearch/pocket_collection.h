@@ -37,10 +37,10 @@ public:
     ~PocketCollection();
 
     std::size_t size() const;
-    const std::string& name(std::size_t i) const;
+    std::string name(std::size_t i) const;
     // The name a packed collection keeps for pocket i: the list's chosen name
     // when it gave one, else the path name.
-    const std::string& storedName(std::size_t i) const;
+    std::string storedName(std::size_t i) const;
     // The file pocket i is read from; unknown for a packed collection.
     FileIdentity identity(std::size_t i) const;
     // Reads the seeds of pocket i into `seeds` and returns true; or returns
@@ -49,6 +49,8 @@ public:
     // Throws FatalError for a damaged packed collection: no pocket of it is
     // to be trusted then.
     bool tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& problem) const;
+    // The packed file behind the collection, or null for seed files.
+    const PackedCollection* packed() const { return packed_.get(); }
 
 private:
     struct SeedFile {

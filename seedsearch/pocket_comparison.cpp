@@ -9,8 +9,8 @@
 
 namespace {
 
-// A strict order on pocket contents (seed count, then each seed's numbers in
-// file order), so that a pair of pockets is always matched the same way
+// A strict order on pocket contents (seed count, then each seed's compared
+// numbers in file order), so that a pair of pockets is always matched the same way
 // round: the matching lets the first pocket bid when both are the same size.
 bool contentBefore(const std::vector<SEED>& a, const std::vector<SEED>& b) {
     if (a.size() != b.size()) return a.size() < b.size();
@@ -20,7 +20,8 @@ bool contentBefore(const std::vector<SEED>& a, const std::vector<SEED>& b) {
         if (s.x != t.x) return s.x < t.x;
         if (s.y != t.y) return s.y < t.y;
         if (s.z != t.z) return s.z < t.z;
-        for (std::size_t k = 0; k < s.proInvs.size(); ++k) {
+        // Only what the comparison reads: a packed collection keeps no more.
+        for (std::size_t k : kDistanceBlocks) {
             if (s.proInvs[k] != t.proInvs[k]) return s.proInvs[k] < t.proInvs[k];
         }
         if (s.nHBD != t.nHBD) return s.nHBD < t.nHBD;

@@ -14,6 +14,7 @@ struct SearchOptions {
     std::string db;                    // Search, All, Pack: the collection
     std::string packOutput;            // Pack: the file written
     SearchSettings settings;
+    bool compact = false;              // Pack: invariants in 16 bits
     bool scoreVariants = false;        // add the standard variant columns
     TableStyle style;
     PocketNames names = PocketNames::Chosen;

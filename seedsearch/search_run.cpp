@@ -1,10 +1,14 @@
 #include "search_run.h"
 
 #include "fatal_error.h"
+#include "first_pass.h"
+#include "packed_collection.h"
 #include "parallel_loop.h"
+#include "per_worker.h"
 #include "pocket.h"
 #include "progress_bar.h"
 #include "score_significance.h"
+#include "seed_distance.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,13 +36,16 @@ std::vector<LoadedPocket> loadAll(const PocketCollection& collection, const Sear
     return loaded;
 }
 
-// A warning (or, with strict, the refusal) when the two pockets' invariant
-// blocks differ in length: the distances then run over what both have.
+// A warning (or, with strict, the refusal) when the two pockets' compared
+// invariant blocks differ in length: the distances then run over what both
+// have.
 std::string checkBlocks(const Pocket& query, const Pocket& target, bool strict) {
     if (query.seeds.empty() || target.seeds.empty()) return "";
     const BlockLengths a = blockLengths(query.seeds);
     const BlockLengths b = blockLengths(target.seeds);
-    if (a == b) return "";
+    bool same = true;
+    for (std::size_t k : kDistanceBlocks) same = same && a[k] == b[k];
+    if (same) return "";
     const std::string what = query.name + " and " + target.name + " have invariant blocks of different lengths (" +
                              describeBlockLengths(a) + " against " + describeBlockLengths(b) + ")";
     if (strict) throw FatalError(what + ": refused with --strict\n", 1, FatalError::Stream::Err);
@@ -74,6 +81,51 @@ SearchHit compare(const Pocket& query, const Pocket& target, const SearchSetting
     return hit;
 }
 
+// Best first, ties by target name, then by collection order.
+struct HitOrder {
+    bool operator()(const std::pair<SearchHit, std::size_t>& a, const std::pair<SearchHit, std::size_t>& b) const {
+        if (a.first.score != b.first.score) return a.first.score > b.first.score;
+        if (a.first.target != b.first.target) return a.first.target < b.first.target;
+        return a.second < b.second;
+    }
+};
+
+// The hits of one query that can still be among its kept ones: with a limit
+// on the number kept, the list is trimmed to it as it grows, so that memory
+// holds the hits kept and not one per pocket of the collection.
+class KeptHits {
+public:
+    void add(SearchHit hit, std::size_t target, const SearchSettings& settings) {
+        if (!(hit.score >= settings.minScore)) return;
+        hits_.emplace_back(std::move(hit), target);
+        if (settings.top > 0 && hits_.size() >= 2 * static_cast<std::size_t>(settings.top) + 64) trim(settings);
+    }
+    void merge(KeptHits& other, const SearchSettings& settings) {
+        for (auto& entry : other.hits_) hits_.push_back(std::move(entry));
+        other.hits_.clear();
+        if (settings.top > 0) trim(settings);
+    }
+    // The kept hits, ranked.
+    std::vector<SearchHit> ranked(const SearchSettings& settings) {
+        trim(settings);
+        std::vector<SearchHit> hits;
+        for (auto& entry : hits_) hits.push_back(std::move(entry.first));
+        for (std::size_t i = 0; i < hits.size(); ++i) hits[i].rank = static_cast<int>(i) + 1;
+        return hits;
+    }
+
+private:
+    void trim(const SearchSettings& settings) {
+        const std::size_t keep = settings.top > 0 ? static_cast<std::size_t>(settings.top) : hits_.size();
+        if (hits_.size() > keep) {
+            std::nth_element(hits_.begin(), hits_.begin() + static_cast<std::ptrdiff_t>(keep), hits_.end(), HitOrder());
+            hits_.resize(keep);
+        }
+        std::sort(hits_.begin(), hits_.end(), HitOrder());
+    }
+    std::vector<std::pair<SearchHit, std::size_t>> hits_;
+};
+
 // Best first, ties by target name (then by collection order, which the input
 // is in); then the score floor, the number kept and the ranks.
 void rank(std::vector<SearchHit>& hits, const SearchSettings& settings) {
@@ -98,8 +150,9 @@ void appendProblems(const std::vector<LoadedPocket>& loaded, std::vector<std::st
 
 // Warnings are few in a sound collection; a mixed one would otherwise bury
 // the output, so only the first ones are listed and the rest counted.
+constexpr std::size_t kListed = 20;
+
 void appendWarnings(const std::vector<std::string>& all, std::vector<std::string>& warnings) {
-    constexpr std::size_t kListed = 20;
     for (std::size_t i = 0; i < all.size() && i < kListed; ++i) warnings.push_back(all[i]);
     if (all.size() > kListed) {
         warnings.push_back("warning: " + std::to_string(all.size() - kListed) +
@@ -116,30 +169,75 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
     for (std::size_t q = 0; q < loadedQueries.size(); ++q) {
         if (loadedQueries[q].ok) usable.push_back(q);
     }
+    const int threads = resolveThreadCount(settings.threads);
 
-    // Each target is read, compared with every query and dropped, so that the
-    // collection is never held whole.
-    const std::size_t count = targets.size();
-    std::vector<std::vector<SearchHit>> hitsByTarget(count);
-    // Per target: (position in `usable`, warning), to be listed by query.
-    std::vector<std::vector<std::pair<std::size_t, std::string>>> warningsByTarget(count);
-    std::vector<std::string> problems(count);
+    // The pockets to match and, for each, which queries (positions in
+    // `usable`) it is matched with: every pocket with every query, or each
+    // query's candidates from the signatures.
+    const PackedCollection* pack = targets.packed();
+    const bool narrowed = !settings.exact && pack != nullptr && pack->hasSignatures() && settings.candidates > 0 &&
+                          static_cast<std::size_t>(settings.candidates) < targets.size();
+    std::vector<std::size_t> visited;
+    std::vector<std::vector<std::size_t>> queriesOf;
+    if (narrowed) {
+        const auto spreads = collectionSpreads(*pack);
+        std::vector<std::pair<std::size_t, std::size_t>> chosen;  // (pocket, query)
+        for (std::size_t u = 0; u < usable.size(); ++u) {
+            const PocketSignature signature = pocketSignature(loadedQueries[usable[u]].pocket.seeds);
+            for (std::size_t i : firstPassCandidates(*pack, signature, spreads, static_cast<std::size_t>(settings.candidates),
+                                           threads)) {
+                chosen.emplace_back(i, u);
+            }
+        }
+        std::sort(chosen.begin(), chosen.end());
+        for (const auto& [i, u] : chosen) {
+            if (visited.empty() || visited.back() != i) {
+                visited.push_back(i);
+                queriesOf.emplace_back();
+            }
+            queriesOf.back().push_back(u);
+        }
+    }
+    const std::size_t count = narrowed ? visited.size() : targets.size();
+
+    // Each target is read, compared with its queries and dropped, so that the
+    // collection is never held whole; each thread keeps its own best hits.
+    struct WorkerState {
+        std::vector<KeptHits> kept;
+        std::vector<std::pair<std::size_t, std::string>> problems;  // (pocket, why)
+        // ((query, pocket), warning), the first ones in that order, and how many in all.
+        std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> warnings;
+        std::size_t warningCount = 0;
+    };
+    PerWorker<WorkerState> state(std::max(1, loopWorkers(static_cast<int>(count), threads)));
+    for (std::size_t w = 0; w < state.size(); ++w) state[static_cast<int>(w)].kept.resize(usable.size());
     ProgressBar progress(count, "pockets", settings.progress, progressOut);
-    runParallelLoop(static_cast<int>(count), resolveThreadCount(settings.threads), [&](int index, int) {
-        const std::size_t i = static_cast<std::size_t>(index);
+    runParallelLoop(static_cast<int>(count), threads, [&](int index, int worker) {
+        WorkerState& mine = state[worker];
+        const std::size_t i = narrowed ? visited[static_cast<std::size_t>(index)] : static_cast<std::size_t>(index);
         Pocket target;
         target.name = targets.name(i);
         if (!settings.self) target.file = targets.identity(i);
-        if (!targets.tryLoad(i, target.seeds, problems[i])) {
-            if (!settings.keepGoing) throw FatalError(problems[i] + "\n", 1, FatalError::Stream::Err);
+        std::string problem;
+        if (!targets.tryLoad(i, target.seeds, problem)) {
+            if (!settings.keepGoing) throw FatalError(problem + "\n", 1, FatalError::Stream::Err);
+            mine.problems.emplace_back(i, problem);
         } else {
-            hitsByTarget[i].resize(usable.size());
-            for (std::size_t u = 0; u < usable.size(); ++u) {
+            const std::size_t queryCount = narrowed ? queriesOf[static_cast<std::size_t>(index)].size() : usable.size();
+            for (std::size_t n = 0; n < queryCount; ++n) {
+                const std::size_t u = narrowed ? queriesOf[static_cast<std::size_t>(index)][n] : n;
                 const Pocket& query = loadedQueries[usable[u]].pocket;
                 if (!settings.self && isSamePocket(query, target)) continue;
-                const std::string warning = checkBlocks(query, target, settings.strict);
-                if (!warning.empty()) warningsByTarget[i].emplace_back(u, warning);
-                hitsByTarget[i][u] = compare(query, target, settings);
+                std::string warning = checkBlocks(query, target, settings.strict);
+                if (!warning.empty()) {
+                    ++mine.warningCount;
+                    mine.warnings.push_back({{u, i}, std::move(warning)});
+                    if (mine.warnings.size() > 4 * kListed) {
+                        std::sort(mine.warnings.begin(), mine.warnings.end());
+                        mine.warnings.resize(kListed);
+                    }
+                }
+                mine.kept[u].add(compare(query, target, settings), i, settings);
             }
         }
         progress.advance();
@@ -147,28 +245,32 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
     progress.finish();
 
     SearchOutcome outcome;
-    std::vector<std::string> warnings;
+    std::vector<std::pair<std::size_t, std::string>> problems;
+    std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>> warnings;
+    std::size_t warningCount = 0;
+    for (std::size_t w = 1; w < state.size(); ++w) {
+        for (std::size_t u = 0; u < usable.size(); ++u) state[0].kept[u].merge(state[static_cast<int>(w)].kept[u], settings);
+    }
+    for (std::size_t w = 0; w < state.size(); ++w) {
+        WorkerState& worker = state[static_cast<int>(w)];
+        problems.insert(problems.end(), worker.problems.begin(), worker.problems.end());
+        warnings.insert(warnings.end(), worker.warnings.begin(), worker.warnings.end());
+        warningCount += worker.warningCount;
+    }
     for (std::size_t u = 0; u < usable.size(); ++u) {
-        std::vector<SearchHit> hits;
-        for (std::size_t i = 0; i < count; ++i) {
-            // An unreadable target has no hits; a query's own file, an empty one.
-            if (hitsByTarget[i].empty() || hitsByTarget[i][u].target.empty()) continue;
-            hits.push_back(std::move(hitsByTarget[i][u]));
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            for (const auto& [query, warning] : warningsByTarget[i]) {
-                if (query == u) warnings.push_back(warning);
-            }
-        }
-        rank(hits, settings);
+        std::vector<SearchHit> hits = state[0].kept[u].ranked(settings);
         outcome.hits.insert(outcome.hits.end(), std::make_move_iterator(hits.begin()),
                             std::make_move_iterator(hits.end()));
     }
     appendProblems(loadedQueries, outcome.skipped);
-    for (const std::string& problem : problems) {
-        if (!problem.empty()) outcome.skipped.push_back(problem);
+    std::sort(problems.begin(), problems.end());
+    for (auto& entry : problems) outcome.skipped.push_back(std::move(entry.second));
+    std::sort(warnings.begin(), warnings.end());
+    for (std::size_t k = 0; k < warnings.size() && k < kListed; ++k) outcome.warnings.push_back(warnings[k].second);
+    if (warningCount > kListed) {
+        outcome.warnings.push_back("warning: " + std::to_string(warningCount - kListed) +
+                                   " more pairs with invariant blocks of different lengths");
     }
-    appendWarnings(warnings, outcome.warnings);
     return outcome;
 }
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Enough that the first pass keeps the exhaustive top hits (README, Search).
+constexpr int kDefaultCandidates = 2000;
+
 struct SearchSettings {
     // Threshold 2: the best ranking on the evaluation pockets (README, Evaluation).
     MatchSettings match{1.0, 1.0, 1.0, 2.0};
@@ -24,6 +27,10 @@ struct SearchSettings {
     bool progress = false;   // progress bar on the given stream
     bool self = false;       // keep a query's hit on its own file
     bool symmetric = false;  // all pairs: both directions of every pair
+    // Against a packed collection with signatures, only this many pockets per
+    // query, the most alike by signature, are matched; exact matches them all.
+    int candidates = kDefaultCandidates;
+    bool exact = false;
 };
 
 struct SearchOutcome {
@@ -32,8 +39,10 @@ struct SearchOutcome {
     std::vector<std::string> warnings;
 };
 
-// Every query against every pocket of the collection. The result is the same
-// for every thread count. Throws FatalError (status 1) when a seed file cannot
+// Every query against every pocket of the collection, or against the
+// candidates its signature picks. The result is the same for every thread
+// count. Memory holds the queries, the hits kept and one pocket per thread,
+// whatever the size of the collection. Throws FatalError (status 1) when a seed file cannot
 // be read (unless keepGoing) or, with strict, when two pockets' blocks differ.
 SearchOutcome searchCollection(const PocketCollection& queries, const PocketCollection& targets,
                                const SearchSettings& settings, std::ostream& progressOut);
