@@ -1,6 +1,7 @@
 #include "fatal_error.h"
 #include "program_version.h"
 #include "numeric_seed_file.h"
+#include "output_guard.h"
 #include "replace_file.h"
 
 #include <exception>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     }
     reportFileSizeLimitAsWriteError();
     try {
+        OutputGuard("seedconvert", {argv[2]}, 1, FatalError::Stream::Out).refuseAsInput(argv[1], "the input");
         convertLabelledSeedFile(argv[1], argv[2]);
     } catch (const FatalError& error) {
         std::cout << error.message;

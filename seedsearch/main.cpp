@@ -1,5 +1,6 @@
 #include "collection_packing.h"
 #include "fatal_error.h"
+#include "output_guard.h"
 #include "program_version.h"
 #include "pocket_collection.h"
 #include "progress_bar.h"
@@ -41,7 +42,13 @@ int run(const SearchOptions& options) {
         std::cout << searchHelpText();
         return 0;
     }
+    // An output that is one of the inputs is refused before any seed is read.
+    const OutputGuard guard("seedsearch",
+                            {options.mode == SearchOptions::Mode::Pack ? options.packOutput : options.outputPath});
+    for (const std::string& query : options.queries) guard.refuseAsInput(query, "the query");
+    guard.refuseAsInput(options.db, "the collection");
     const PocketCollection collection = PocketCollection::open(options.db, options.names);
+    collection.refuseAsInputs(guard);
     const SearchSettings& settings = options.settings;
     if (options.mode == SearchOptions::Mode::Pack) {
         return reportSkipped(packCollection(collection, options.packOutput, settings.threads, settings.keepGoing,

@@ -139,6 +139,11 @@ PocketCollection PocketCollection::open(const std::string& db, PocketNames names
     return collection;
 }
 
+void PocketCollection::refuseAsInputs(const OutputGuard& guard) const {
+    if (guard.empty()) return;
+    for (const SeedFile& file : files_) guard.refuseAsInput(file.path, "a seed file of the collection");
+}
+
 std::size_t PocketCollection::size() const { return packed_ ? packed_->size() : files_.size(); }
 
 std::string PocketCollection::name(std::size_t i) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output_guard.h"
 #include "pocket.h"
 #include "pocket_name.h"
 #include "seed_record.h"
@@ -35,6 +36,10 @@ public:
     PocketCollection(PocketCollection&&) noexcept;
     PocketCollection& operator=(PocketCollection&&) noexcept;
     ~PocketCollection();
+
+    // Throws FatalError when a seed file of the collection is one of the
+    // guard's outputs (a packed collection is one file, checked by name).
+    void refuseAsInputs(const OutputGuard& guard) const;
 
     std::size_t size() const;
     std::string name(std::size_t i) const;

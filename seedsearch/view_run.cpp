@@ -2,6 +2,7 @@
 
 #include "comparison_view.h"
 #include "fatal_error.h"
+#include "output_guard.h"
 #include "pair_table.h"
 #include "protein_file.h"
 #include "pymol_render.h"
@@ -78,6 +79,11 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     // Refused before anything is read or written.
     requireScriptSafe(prefix, "the output prefix");
     requireScriptSafe(files.proteinA, "the protein file name");
+    const OutputGuard guard("seedsearch view", {pairsPath, superposedPath, seedsPath, scriptPath, picturePath});
+    guard.refuseAsInput(options.seedsA, "the seed file of pocket A");
+    guard.refuseAsInput(options.seedsB, "the seed file of pocket B");
+    guard.refuseAsInput(options.proteinA, "the protein file of pocket A");
+    guard.refuseAsInput(options.proteinB, "the protein file of pocket B");
 
     const std::vector<SEED> seedsA = readPocket(options.seedsA);
     const std::vector<SEED> seedsB = readPocket(options.seedsB);
