@@ -117,8 +117,11 @@ def make_maps(args, log, tools, work, atoms, centre):
     log.note("APBS: grid %s points at %g A, centre %s"
              % (keywords["dime"].replace(" ", " x "), args.spacing, keywords["fgcent"]))
     apbs_in = os.path.join(work, "apbs.in")
+    # Threads that wait sleep instead of spinning: on a shared machine a spinning
+    # thread takes a processor that another run could use, and gains nothing.
     run_tool(log, [tools["apbs"], "apbs.in"], work, "maps", "APBS", apbs_in,
-             environment=dict(os.environ, OMP_NUM_THREADS=str(args.jobs)))
+             environment=dict(os.environ, OMP_NUM_THREADS=str(args.jobs),
+                              OMP_WAIT_POLICY="passive"))
     plain = []
     for name in ("protein_smol", "protein_pot"):
         path = os.path.join(work, name + ".dx")
