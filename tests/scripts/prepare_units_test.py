@@ -575,6 +575,25 @@ class LongChainNames(unittest.TestCase):
 
 
 class CommandLine(unittest.TestCase):
+    def test_an_input_among_the_outputs_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "out")
+            os.makedirs(out)
+            ligand_file = os.path.join(out, "ligand.pdb")
+            with open(ligand_file, "w") as handle:
+                handle.write(record("C1", "LIG", "A", 1) + "\n")
+            protein = os.path.join(folder, "p.pdb")
+            os.symlink(ligand_file, protein)
+            for arguments in ([protein, out, "--whole"],
+                              [os.path.join(folder, "p.pdb"), out, "--ligand", ligand_file]):
+                with self.subTest(arguments=arguments):
+                    err = io.StringIO()
+                    with contextlib.redirect_stderr(err):
+                        self.assertEqual(cli.main(arguments), 1)
+                    self.assertIn("is the output %s; choose another OUTDIR" % ligand_file,
+                                  err.getvalue())
+                    self.assertEqual(sorted(os.listdir(out)), ["ligand.pdb"])
+
     def test_missing_programs_name_their_packages(self):
         with tempfile.TemporaryDirectory() as folder:
             saved = os.environ.get("PATH", "")

@@ -36,7 +36,7 @@ from .log import RunLog
 from .maps import GRID_SPACING
 from .records import is_mmcif
 from .repair import MAX_LOOP
-from .run import FAILED_LOG, install, prepare
+from .run import FAILED_LOG, OUTPUT_NAMES, install, prepare
 from .selection import LINING_REACH, NEARBY_REACH
 from ..version import add_version_option
 from .timing import StepTimes
@@ -128,6 +128,19 @@ def check_modules(args):
         debian_module("rdkit.Chem")
 
 
+def refuse_inputs_among_outputs(args):
+    """A successful run replaces OUTDIR's output files and a failed one writes its log
+    there: neither may be an input (the same file, also through a link)."""
+    for given in (args.protein, args.ligand):
+        if given is None:
+            continue
+        for name in OUTPUT_NAMES + (FAILED_LOG,):
+            target = os.path.join(args.outdir, name)
+            if os.path.exists(target) and os.path.samefile(target, given):
+                raise PrepareError("the input %s is the output %s; choose another OUTDIR or "
+                                   "move the input" % (given, target))
+
+
 def main(argv):
     args = parse_arguments(argv)
     times = StepTimes()
@@ -136,6 +149,7 @@ def main(argv):
             raise PrepareError("no protein file %s" % args.protein)
         if args.ligand is not None and not os.path.isfile(args.ligand):
             raise PrepareError("no ligand file %s" % args.ligand)
+        refuse_inputs_among_outputs(args)
         with times.step("start"):
             tools = find_tools()
             # Importing PDBFixer and OpenMM takes most of a second: part of every run.
