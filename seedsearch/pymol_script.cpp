@@ -11,7 +11,8 @@ std::string seedSelection(char chain, int seed) {
 
 }  // namespace
 
-void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view, double T, std::ostream& out) {
+void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view, double T, PictureQuality quality,
+                      std::ostream& out) {
     const Superposition& fit = view.superposition;
     out << "# seedsearch view: pocket B superposed onto pocket A by its matched seeds\n"
            "# "
@@ -74,6 +75,14 @@ void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view,
            "orient seeds\n"
            "zoom seeds, 6\n\n";
 
-    out << "ray " << kPictureWidth << ", " << kPictureHeight << '\n';
+    if (quality == PictureQuality::Quick) {
+        // Transparency and smoothing multiply the rays of every pixel.
+        out << "set cartoon_transparency, 0\n"
+               "set antialias, 0\n"
+               "ray "
+            << kQuickPictureWidth << ", " << kQuickPictureHeight << '\n';
+    } else {
+        out << "ray " << kPictureWidth << ", " << kPictureHeight << '\n';
+    }
     out << "/cmd.png(" << pymolStringLiteral(files.picture, "the file name") << ")\n";
 }

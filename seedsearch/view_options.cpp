@@ -19,6 +19,8 @@ ViewOptions parseViewOptions(const std::vector<std::string>& args) {
             options.outPrefix = in.value(arg);
         } else if (arg == "--no-picture") {
             options.picture = false;
+        } else if (arg == "--quick") {
+            options.quality = PictureQuality::Quick;
         } else if (readMatchOption(in, arg, options.match)) {
             continue;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -76,6 +78,9 @@ Options:
   --weights W1 W2 W3  as in seedsearch (default 1 1 1)
   --threshold T       as in seedsearch (default 2)
   --no-picture        write the script but do not run PyMOL
+  --quick             a quicker picture: 800 x 600, no edge smoothing, opaque
+                      cartoons (PyMOL without a window draws only by ray
+                      tracing, so this traces fewer and cheaper rays)
   -h, --help          this text
 
 Exit status: 0 done (also when PyMOL is missing); 1 bad command line,

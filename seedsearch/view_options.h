@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pocket_comparison.h"
+#include "pymol_script.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ViewOptions {
     // seedsearch's defaults: weights 1 1 1, threshold 2.
     MatchSettings match{1.0, 1.0, 1.0, 2.0};
     bool picture = true;    // run PyMOL on the script for OUT.png
+    PictureQuality quality = PictureQuality::Full;
 };
 
 // Parses the arguments after "view". Throws FatalError (status 1, on

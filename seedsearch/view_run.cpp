@@ -108,7 +108,7 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     replaceFile(seedsPath, "the seed pseudo-atoms",
                 [&](std::ostream& file) { writeSeedPseudoAtoms(seedsA, seedsB, view, file); });
     replaceFile(scriptPath, "the PyMOL script",
-                [&](std::ostream& file) { writePymolScript(files, view, options.match.T, file); });
+                [&](std::ostream& file) { writePymolScript(files, view, options.match.T, options.quality, file); });
 
     const Superposition& fit = view.superposition;
     out << view.pairs.size() << " pairs of " << seedsA.size() << " and " << seedsB.size() << " seeds; rmsd "
@@ -118,7 +118,7 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     const std::string rendered = renderPymolPicture(folder, [&](std::ostream& file, const std::string& pictureName) {
         PymolScriptFiles rendering = files;
         rendering.picture = pictureName;
-        writePymolScript(rendering, view, options.match.T, file);
+        writePymolScript(rendering, view, options.match.T, options.quality, file);
     });
     if (rendered.empty()) {
         err << "seedsearch view: no pymol on PATH (Debian package pymol): " << picturePath

@@ -70,10 +70,10 @@ def png_pixels(path):
     return width, height, rows
 
 
-def check_picture(path):
+def check_picture(path, size=(1200, 900)):
     width, height, rows = png_pixels(path)
-    if (width, height) != (1200, 900):
-        fail("%s is %d x %d, not 1200 x 900" % (path, width, height))
+    if (width, height) != size:
+        fail("%s is %d x %d, not %d x %d" % ((path, width, height) + size))
     counts = collections.Counter(pixel for row in rows for pixel in row)
     background_share = counts.most_common(1)[0][1] / float(width * height)
     # A scene of two proteins and the seeds: many colours, and the commonest
@@ -145,6 +145,16 @@ def main():
         if "picture: " + out + ".png" not in run.stdout:
             fail("no picture announced:\n" + run.stdout)
         check_picture(out + ".png")
+        # --quick: the same scene, smaller and with cheaper rays.
+        quick = subprocess.run(command[:command.index("-o") + 1] + [out + "_quick"]
+                               + command[command.index("-o") + 2:] + ["--quick"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+        if quick.returncode != 0:
+            fail("--quick ended with %d:\n%s%s" % (quick.returncode, quick.stdout, quick.stderr))
+        check_picture(out + "_quick.png", (800, 600))
+        with open(out + "_quick.pml", encoding="utf-8") as script:
+            if "set antialias, 0\nray 800, 600\n" not in script.read():
+                fail("the --quick script does not trace the smaller, unsmoothed picture")
     print("passed")
     return 0
 
