@@ -153,6 +153,10 @@ std::string helpText(const std::string& program) {
            "  -vis         local descriptors of the visibility property as well\n"
            "  -psel        select seeds by the surface atoms of the -q file instead of by\n"
            "               interval (needs -q)\n"
+           "  -lat         select seeds -si grid steps apart as by interval, but nearest first\n"
+           "               to a lattice fixed to the surface (its centre and principal\n"
+           "               axes, spacing -si steps) instead of in the grid's order: where the\n"
+           "               grid falls moves the seeds far less\n"
            "  -lsel        with -l: keep the seeds whose surface point lies within 5 Angstrom\n"
            "               of a ligand atom (whatever the ligand's size), then list the\n"
            "               ligand's atom records on standard output\n"
@@ -268,6 +272,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             c.visDescriptors = true;
         } else if (option == "-psel") {
             c.selByAtom = true;
+        } else if (option == "-lat") {
+            c.selByLattice = true;
         } else if (option == "-lsel") {
             c.selClosestLigand = true;
         } else if (option == "-lsc") {
@@ -293,6 +299,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (c.selByAtom && !c.hasPqr) {
         throw refusal(program, "-psel selects seeds by the atoms of a PQR file: give one with -q");
     }
+    if (c.selByAtom && c.selByLattice) throw refusal(program, "-lat and -psel select seeds two ways: give one");
     c.out = outputNames(c.outPrefix);
     return result;
 }

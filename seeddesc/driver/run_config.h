@@ -50,6 +50,7 @@ struct RunConfig {
     bool aromaticity = false;          // -ar
     bool visDescriptors = false;       // -vis
     bool selByAtom = false;            // -psel
+    bool selByLattice = false;         // -lat
     bool selClosestLigand = false;     // -lsel
     bool ligandSingleCenter = false;   // -lsc
     bool pocketSizeInterface = false;  // -lcs

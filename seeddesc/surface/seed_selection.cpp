@@ -105,6 +105,21 @@ bool truncatedIndex(float f, int& index) {
 
 }  // namespace
 
+void chooseSeed(const SeedVec& seeds, AvailableSeeds& available, int i, int n, SeedList& chosen) {
+    const Seed& seed = seeds.getSeeds()[static_cast<std::size_t>(i)];
+    chosen.push_back(seed);
+    int a, b, c;
+    seed.getABC(a, b, c);
+    removeNei(seeds, available, a, b, c, n);
+    if (available.isAvailable(i)) {
+        // The table names another seed (or none) at this seed's grid point,
+        // so nothing would ever remove it and the loop would not end.
+        throw FatalError("seed selection stopped: seed " + std::to_string(i) + " at grid point " +
+                             gridPointText(a, b, c) + " is not the seed the grid-position table holds there\n",
+                         -1);
+    }
+}
+
 void SelSeedByInterval(SeedVec& seeds, int n) {
     refuseEmpty(seeds);
     AvailableSeeds available(seeds.size());
@@ -112,20 +127,7 @@ void SelSeedByInterval(SeedVec& seeds, int n) {
     // The second test only matters for n < -1, where no count of seeds left
     // would end the loop.
     while (available.count() > static_cast<long long>(n) + 1 && available.count() > 0) {
-        const int i = available.first();
-        const Seed& seed = seeds.getSeeds()[static_cast<std::size_t>(i)];
-        chosen.push_back(seed);
-        int a, b, c;
-        seed.getABC(a, b, c);
-        removeNei(seeds, available, a, b, c, n);
-        if (available.isAvailable(i)) {
-            // The table names another seed (or none) at this seed's grid point,
-            // so nothing would ever remove it and the loop would not end.
-            throw FatalError("seed selection stopped: seed " + std::to_string(i) + " at grid point " +
-                                 gridPointText(a, b, c) +
-                                 " is not the seed the grid-position table holds there\n",
-                             -1);
-        }
+        chooseSeed(seeds, available, available.first(), n, chosen);
     }
     finishSelection(seeds, std::move(chosen));
 }

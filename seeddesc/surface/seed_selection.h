@@ -37,6 +37,11 @@ private:
 // is removed too.
 void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, int c, int r);
 
+// Appends seed i to `chosen` and removes its neighbourhood of radius n (see
+// removeNei). A grid table that does not name seed i at its own grid point
+// ends the run (status -1), since nothing would ever remove the seed.
+void chooseSeed(const SeedVec& seeds, AvailableSeeds& available, int i, int n, SeedList& chosen);
+
 // The end of every selection: the surface points of the current seeds lose
 // their seed, the chosen seeds (in order of choice) become the collection,
 // their surface points carry their new positions and the grid table is
