@@ -54,13 +54,12 @@ std::vector<LabelledSeed> subset(const std::vector<LabelledSeed>& source, std::s
     return seeds;
 }
 
-// `value` to six significant digits, as a seed file prints it. Scaling by a
-// power of ten and rounding is within an ulp of the printed value; the
-// packer then finds the value exact or stores it as a double.
+// `value` to six significant digits, printed and read back as a seed file's
+// reader does, so that it is the very double a seed file would give.
 double sixDigits(double value) {
-    if (value == 0.0 || !std::isfinite(value)) return value;
-    const double scale = std::pow(10.0, 5 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));
-    return std::nearbyint(value * scale) / scale;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return std::strtod(text, nullptr);
 }
 
 // Uniform noise of mean 0 and spread 1 from a splitmix64 sequence: a
