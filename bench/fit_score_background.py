@@ -30,13 +30,23 @@ def read_pockets(path):
     return {os.path.normpath(os.path.join(folder, row['seed'])): row for row in rows}
 
 
+def pocket_of(pockets, shown):
+    """The pocket a result row names: by its seed file's path, or by the pocket's name."""
+    found = pockets.get(os.path.normpath(os.path.abspath(shown)))
+    if found is None:
+        found = next((row for row in pockets.values() if row.get('name') == os.path.basename(shown)), None)
+    if found is None:
+        raise SystemExit(f'the results name a pocket {shown} that the pocket table does not list')
+    return found
+
+
 def read_pairs(path, pockets):
     with open(path, newline='') as f:
-        rows = list(csv.DictReader(f, delimiter='\t'))
+        # The table may open with a comment line naming the columns' directions.
+        rows = list(csv.DictReader((line for line in f if not line.startswith('#')), delimiter='\t'))
     pairs = []
     for row in rows:
-        a = pockets[os.path.normpath(os.path.abspath(row['query']))]
-        b = pockets[os.path.normpath(os.path.abspath(row['target']))]
+        a, b = pocket_of(pockets, row['query']), pocket_of(pockets, row['target'])
         if a['split'] != b['split']:
             continue
         n1, n2 = int(row['seeds_query']), int(row['seeds_target'])

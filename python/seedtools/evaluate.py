@@ -28,7 +28,7 @@ from .version import add_version_option
 # column is taken to grow with their similarity. AVG and the avgRP figures average
 # pair scores, which are distances; SUM adds them up and, like AVG, is 999 when no
 # pair is accepted; a larger rmsd is a worse superposition.
-LOWER_IS_SIMILAR = {"AVG", "SUM", "avgRP", "navgRP", "rmsd"}
+LOWER_IS_SIMILAR = {"AVG", "SUM", "avgRP", "navgRP", "rmsd", "p_value"}
 # Not scores: the place in the ranking and the sizes of the pockets.
 NOT_SCORES = {"query", "target", "rank", "seeds_query", "seeds_target"}
 # The repository this module lies in (python/seedtools/ under it).
