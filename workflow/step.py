@@ -1,5 +1,5 @@
-"""One step of the workflow for one Snakemake job: prepare, describe, search or
-summary. The rules call this script rather than running Python in Snakemake's
+"""One step of the workflow for one Snakemake job: prepare, describe (or
+pockets, for an apo structure), search or summary. The rules call this script rather than running Python in Snakemake's
 own process, which would start a fresh Snakemake for every job.
 
 Exit status 0 also when a structure fails (its status file says so), 1 when
@@ -40,6 +40,11 @@ def parse_arguments(argv):
     describe.add_argument("--ligand", help="the ligand file; empty for the whole surface; "
                                            "by default the prepared set's ligand.pdb")
 
+    pockets = commands.add_parser("pockets")
+    for name in ("prepare_status", "prefix", "status", "log", "program"):
+        pockets.add_argument(name)
+    pockets.add_argument("threads", type=int)
+
     search = commands.add_parser("search")
     for name in ("collection", "result", "status", "log", "program"):
         search.add_argument(name)
@@ -53,10 +58,10 @@ def parse_arguments(argv):
     report.add_argument("described", nargs="+",
                         help="describe status files, each beside its prepare status")
 
-    for command in (prepare, describe, search):
+    for command in (prepare, describe, pockets, search):
         command.add_argument("--option", action="append", default=[],
                              help="an option handed on to the program (--option=-x)")
-    for command in (prepare, describe):
+    for command in (prepare, describe, pockets):
         command.add_argument("--stop-on-failure", action="store_true")
     return parser.parse_args(argv)
 
@@ -70,6 +75,10 @@ def run(args):
         steps.describe(name_of(args.status), args.prepare_status, args.seed_prefix,
                        args.status, args.log, args.program, args.option, args.threads,
                        args.ligand, args.stop_on_failure)
+    elif args.step == "pockets":
+        steps.find_pockets(name_of(args.status), args.prepare_status, args.prefix, args.status,
+                           args.log, args.program, args.option, args.threads,
+                           args.stop_on_failure)
     elif args.step == "search":
         steps.search({name_of(path): path for path in args.described}, args.query,
                      args.collection, args.result, args.status, args.log, args.program,

@@ -96,6 +96,47 @@ def describe(name, prepare_status_path, seed_prefix, status_path, log_path, prog
     finish_run(status_path, fields, started, stop_on_failure, reason, seed=seed)
 
 
+def find_pockets(name, prepare_status_path, prefix, status_path, log_path, program, options,
+                 threads, stop_on_failure):
+    """Runs seedpockets on the whole prepared set of an apo structure: its
+    pockets are found, ranked and each described to a seed file of its own,
+    listed in PREFIX.tsv."""
+    started = time.time()
+    fields = {"step": "describe", "name": name}
+    open(log_path, "w", encoding="utf-8").close()
+    prepared = read_status(prepare_status_path)
+    if prepared["status"] != OK:
+        fields.update(status=SKIPPED, reason="not prepared")
+        finish(status_path, fields, started, False)
+        return
+    check_program(program, "seedpockets")
+    folder = prepared["set"]
+    command = [program, "-s", find_map(folder, "protein_smol"),
+               "-mol2", os.path.join(folder, "protein.mol2"),
+               "-q", os.path.join(folder, "protein.pqr"),
+               "-o", prefix, "-j", str(threads)]
+    potential = find_map(folder, "protein_pot")
+    if potential:
+        command += ["-d", potential]
+    reason = run_logged(command + list(options), log_path)
+    table = prefix + ".tsv"
+    if reason is None and not os.path.isfile(table):
+        reason = "seedpockets wrote no table %s" % table
+    if reason is None and not pocket_seed_files(table):
+        reason = "seedpockets found no pocket"
+    finish_run(status_path, fields, started, stop_on_failure, reason, pockets=table)
+
+
+def pocket_seed_files(table):
+    """[(rank, seed file)] of a seedpockets table, best first."""
+    folder = os.path.dirname(os.path.abspath(table))
+    with open(table, encoding="utf-8") as stream:
+        header = stream.readline().rstrip("\n").split("\t")
+        rows = [dict(zip(header, line.rstrip("\n").split("\t"))) for line in stream if line.strip()]
+    return [(row["rank"], os.path.join(folder, row["seed_file"])) for row in rows
+            if row.get("seed_file", "-") != "-"]
+
+
 def search(described, queries, collection_path, result_path, status_path, log_path,
            program, options, threads):
     """seedsearch over the described structures: every pocket against every other,
@@ -109,17 +150,32 @@ def search(described, queries, collection_path, result_path, status_path, log_pa
     seeds = {}
     for name, path in described.items():
         fields = read_status(path)
-        if fields["status"] == OK:
+        if fields["status"] != OK:
+            continue
+        if "pockets" in fields:
+            # An apo structure: each found pocket, named STRUCTURE:K.
+            for rank, seed in pocket_seed_files(fields["pockets"]):
+                seeds["%s:%s" % (name, rank)] = seed
+        else:
             seeds[name] = fields["seed"]
     # seedsearch names each pocket by its seed file's name, NAME.seed giving
     # NAME, in both columns; the paths are taken from the results folder, where
     # it runs, so that its log names short paths.
     folder = os.path.dirname(os.path.abspath(collection_path))
     seeds = {name: os.path.relpath(seed, folder) for name, seed in seeds.items()}
-    query_seeds = [seeds[name] for name in queries if name in seeds]
-    targets = [seed for name, seed in seeds.items() if name not in queries]
+
+    def structure(name):
+        return name.rsplit(":", 1)[0] if name not in described else name
+
+    def line(name):
+        # A found pocket's file is named after its rank in the table; the list
+        # names it after its structure.
+        return seeds[name] + ("\t" + name if name not in described else "") + "\n"
+
+    query_seeds = [seeds[name] for name in seeds if structure(name) in queries]
+    targets = [name for name in seeds if structure(name) not in queries]
     with open(collection_path, "w", encoding="utf-8") as stream:
-        stream.write("".join(seed + "\n" for seed in targets))
+        stream.write("".join(line(name) for name in targets))
     fields = {"step": "search", "collection": collection_path,
               "pockets": len(targets)}
     if queries:

@@ -10,12 +10,15 @@ an empty cell is an unset value):
   resseq          with ligand_residue: its residue number
   ligand_file     the ligand as a PDB file
   whole           yes: no ligand, the whole surface
+  apo             yes: a structure without ligand: prepared whole, its pockets
+                  found by seedpockets and each described; the collection
+                  names them STRUCTURE:K, K the pocket's rank
   prepared        a folder that already holds a prepared set (protein_smol.dx or
                   .dx.gz, protein.mol2, protein.pqr, optional protein_pot.dx[.gz]
                   and ligand.pdb); no preparation is run
 
-A row has either `pdb` with exactly one of ligand_residue, ligand_file and
-whole, or `prepared`; the pocket of a prepared set is the one around its
+A row has either `pdb` with exactly one of ligand_residue, ligand_file, whole
+and apo, or `prepared`; the pocket of a prepared set is the one around its
 ligand.pdb, or around ligand_file, or with whole the whole surface.
 Relative paths are taken from the table's folder.
 Lines that are empty or start with '#' are ignored.
@@ -25,7 +28,7 @@ import os
 import re
 
 COLUMNS = ("name", "pdb", "ligand_residue", "chain", "resseq", "ligand_file", "whole",
-           "prepared")
+           "apo", "prepared")
 NAME_PATTERN = re.compile(r"[A-Za-z0-9._-]+")
 # A file name holds at most 255 bytes; the longest file made from a name adds
 # its suffix (.status, .seed, ...) to it.
@@ -66,22 +69,26 @@ def _check_row(row, path, line_number):
         fail("name %s...: longer than %d characters, too long for a file name with its suffixes"
              % (row["name"][:20], MAX_NAME_LENGTH))
     whole = row["whole"].lower()
-    if whole not in YES + NO:
-        fail("whole is %r, not yes or no" % row["whole"])
+    for column in ("whole", "apo"):
+        if row[column].lower() not in YES + NO:
+            fail("%s is %r, not yes or no" % (column, row[column]))
     if row["prepared"]:
         others = [c for c in ("pdb", "ligand_residue", "chain", "resseq") if row[c]]
         if others:
             fail("a prepared set takes no %s" % ", ".join(others))
-        if row["ligand_file"] and whole in YES:
-            fail("give ligand_file or whole, not both")
+        given = [c for c in ("ligand_file", "whole", "apo") if row[c] and row[c].lower() not in NO]
+        if len(given) > 1:
+            fail("give at most one of ligand_file, whole and apo (here: %s)" % ", ".join(given))
         return
     if not row["pdb"]:
         fail("neither pdb nor prepared is given")
     choices = [c for c in ("ligand_residue", "ligand_file") if row[c]]
     if whole in YES:
         choices.append("whole")
+    if is_apo(row):
+        choices.append("apo")
     if len(choices) != 1:
-        fail("give exactly one of ligand_residue, ligand_file and whole (here: %s)"
+        fail("give exactly one of ligand_residue, ligand_file, whole and apo (here: %s)"
              % (", ".join(choices) or "none"))
     if (row["chain"] or row["resseq"]) and not row["ligand_residue"]:
         fail("chain and resseq go with ligand_residue")
@@ -133,6 +140,11 @@ def read_structures(path):
     return rows
 
 
+def is_apo(row):
+    """Whether the row's pockets are to be found rather than given by a ligand."""
+    return row["apo"].lower() in YES
+
+
 def describe_ligand(row):
     """The ligand file that seeddesc gets for a row: "" for the whole surface,
     None for the ligand.pdb of the prepared set when it has one."""
@@ -147,7 +159,7 @@ def prepare_arguments(row):
     """The ligand choice of a row as options of scripts/prepare."""
     if row["ligand_file"]:
         return ["--ligand", row["ligand_file"]]
-    if row["whole"].lower() in YES:
+    if row["whole"].lower() in YES or is_apo(row):
         return ["--whole"]
     arguments = ["--ligand-residue", row["ligand_residue"]]
     if row["chain"]:

@@ -9,8 +9,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, sys.argv.pop(1))
-from structure_table import (TableError, describe_ligand, prepare_arguments,  # noqa: E402
-                             read_structures)
+from structure_table import (TableError, describe_ligand, is_apo,  # noqa: E402
+                             prepare_arguments, read_structures)
 
 HEADER = "name\tpdb\tligand_residue\tchain\tresseq\tligand_file\twhole\tprepared\n"
 
@@ -43,6 +43,16 @@ class TableTest(unittest.TestCase):
             with self.subTest(line=line):
                 row, = self.read(HEADER + line + "\n")
                 self.assertEqual(prepare_arguments(row), expected)
+                self.assertFalse(is_apo(row))
+
+    def test_apo_rows_are_prepared_whole(self):
+        for line in ("a\tp.pdb\tyes\t", "a\tp.pdb\tTrue\t"):
+            with self.subTest(line=line):
+                row, = self.read("name\tpdb\tapo\tprepared\n" + line + "\n")
+                self.assertTrue(is_apo(row))
+                self.assertEqual(prepare_arguments(row), ["--whole"])
+        row, = self.read("name\tpdb\tapo\tprepared\na\t\tyes\tset\n")
+        self.assertTrue(is_apo(row))
 
     def test_ligand_handed_to_seeddesc(self):
         """None: the ligand.pdb of the set, if there is one; "": the whole surface."""
@@ -84,11 +94,15 @@ class TableTest(unittest.TestCase):
             ("name\tpdb\twhole\na\tp.pdb\tyes\na\tq.pdb\tyes\n",
              ":3: name a already used on line 2"),
             ("name\tpdb\twhole\na\tp.pdb\tmaybe\n", ":2: whole is 'maybe'"),
-            ("name\tpdb\na\tp.pdb\n", ":2: give exactly one of ligand_residue, ligand_file "
-                                      "and whole (here: none)"),
+            ("name\tpdb\na\tp.pdb\n", ":2: give exactly one of ligand_residue, ligand_file, "
+                                      "whole and apo (here: none)"),
             ("name\tpdb\tligand_residue\twhole\na\tp.pdb\t478\tyes\n",
-             ":2: give exactly one of ligand_residue, ligand_file and whole "
+             ":2: give exactly one of ligand_residue, ligand_file, whole and apo "
              "(here: ligand_residue, whole)"),
+            ("name\tpdb\twhole\tapo\na\tp.pdb\tyes\tyes\n",
+             ":2: give exactly one of ligand_residue, ligand_file, whole and apo "
+             "(here: whole, apo)"),
+            ("name\tpdb\tapo\na\tp.pdb\tperhaps\n", ":2: apo is 'perhaps'"),
             ("name\tligand_residue\na\t478\n", ":2: neither pdb nor prepared is given"),
             ("name\tpdb\tchain\twhole\na\tp.pdb\tA\tyes\n",
              ":2: chain and resseq go with ligand_residue"),
@@ -97,7 +111,9 @@ class TableTest(unittest.TestCase):
             ("name\tprepared\tpdb\tchain\na\tset\tp.pdb\tA\n",
              ":2: a prepared set takes no pdb, chain"),
             ("name\tprepared\tligand_file\twhole\na\tset\tl.pdb\tyes\n",
-             ":2: give ligand_file or whole, not both"),
+             ":2: give at most one of ligand_file, whole and apo (here: ligand_file, whole)"),
+            ("name\tprepared\tapo\twhole\na\tset\tyes\tyes\n",
+             ":2: give at most one of ligand_file, whole and apo (here: whole, apo)"),
         ]
         for text, message in cases:
             with self.subTest(text=text):
