@@ -19,8 +19,8 @@ PYTHON_DIR, EXAMPLES_DIR = sys.argv[1:3]
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scripts")
 sys.path.insert(0, PYTHON_DIR)
 
-from seedtools.prepare import (charges, cli, errors, hydrophobicity, ligand,  # noqa: E402
-                               long_chains, maps, mol2, neighbourhood, records,
+from seedtools.prepare import (charges, cli, confidence, errors, hydrophobicity,  # noqa: E402
+                               ligand, long_chains, maps, mol2, neighbourhood, records,
                                selection, side_by_side)
 from seedtools.prepare import tools as tools_module  # noqa: E402
 from seedtools.prepare.log import RunLog  # noqa: E402
@@ -82,6 +82,62 @@ class ApbsGrid(unittest.TestCase):
         self.assertEqual(keywords["cglen"], "106.000 56.000 56.000")
         self.assertEqual(keywords["cgcent"], "5.000 5.000 5.000")
         self.assertEqual(keywords["fgcent"], "30.000 5.000 5.000")
+
+
+class WholeGrid(unittest.TestCase):
+    def test_a_large_protein_gets_the_finest_spacing_that_fits(self):
+        # The box of a protein of some 1,000 residues: 0.5 A would take
+        # 225 x 225 x 193 points, more than the bound.
+        atoms = [{"xyz": (0.0, 0.0, 0.0)}, {"xyz": (95.0, 90.0, 75.0)}]
+        keywords, dime = maps.apbs_grid(atoms, None)
+        points = dime[0] * dime[1] * dime[2]
+        self.assertLessEqual(points, maps.MAX_WHOLE_POINTS)
+        self.assertEqual(keywords["spacing"], 0.6)
+        finer = [maps.legal_points(e + 2 * maps.WHOLE_MARGIN, 0.55) for e in (95.0, 90.0, 75.0)]
+        self.assertGreater(finer[0] * finer[1] * finer[2], maps.MAX_WHOLE_POINTS)
+        self.assertIn("coarser", keywords["grid_note"])
+        for axis, extent in enumerate((95.0, 90.0, 75.0)):
+            self.assertGreaterEqual((dime[axis] - 1) * 0.6, extent + 2 * maps.WHOLE_MARGIN)
+        # A pocket's grid and a small protein keep the asked spacing.
+        small = [{"xyz": (0.0, 0.0, 0.0)}, {"xyz": (40.0, 30.0, 30.0)}]
+        self.assertEqual(maps.apbs_grid(small, None)[0]["spacing"], 0.5)
+        self.assertEqual(maps.apbs_grid(atoms, (10.0, 10.0, 10.0))[0]["spacing"], 0.5)
+
+
+class Confidence(unittest.TestCase):
+    def test_residues_below_the_threshold_are_listed_as_protein_pqr_names_them(self):
+        lines = [record("N", "MET", "A", 1, kind="ATOM")[:60] + " 91.20",
+                 record("CA", "MET", "A", 1, kind="ATOM")[:60] + " 91.20",
+                 record("N", "HIS", "A", 2, kind="ATOM")[:60] + " 55.00",
+                 record("N", "GLY", "A", 3, kind="ATOM")[:60] + " 70.00",
+                 record("N", "SER", "A", 4, kind="ATOM")[:60] + "   bad"]
+        numbered = list(enumerate(lines, 1))
+        values = confidence.residue_confidence("model.pdb", numbered)
+        self.assertEqual(values[("A", 1, " ")], 91.2)
+        self.assertIsNone(values[("A", 4, " ")])
+        # pdb2pqr's atoms: HIS renamed by its protonation.
+        atoms = [{"chain": "A", "resseq": n, "icode": " ", "resname": name}
+                 for n, name in ((1, "MET"), (1, "MET"), (2, "HID"), (3, "GLY"), (4, "SER"))]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, confidence.LOW_CONFIDENCE_FILE)
+            with contextlib.redirect_stdout(io.StringIO()):
+                log = quiet_log(folder)
+                try:
+                    self.assertEqual(
+                        confidence.write_low_confidence(log, atoms, values, 70.0, path), 2)
+                finally:
+                    log.close()
+            with open(path) as handle:
+                rows = [line for line in handle if not line.startswith("#")]
+        self.assertEqual(rows, ["chain\tresSeq\tresName\tconfidence\n",
+                                "A\t2\tHID\t55.00\n", "A\t4\tSER\t-\n"])
+
+    def test_min_confidence_implies_a_predicted_model(self):
+        self.assertFalse(cli.parse_arguments(["p.pdb", "out", "--whole"]).predicted)
+        args = cli.parse_arguments(["p.pdb", "out", "--whole", "--predicted"])
+        self.assertEqual((args.predicted, args.min_confidence), (True, 70.0))
+        args = cli.parse_arguments(["p.pdb", "out", "--whole", "--min-confidence", "50"])
+        self.assertEqual((args.predicted, args.min_confidence), (True, 50.0))
 
 
 class PqrColumns(unittest.TestCase):

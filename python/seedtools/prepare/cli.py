@@ -31,6 +31,7 @@ import shutil
 import sys
 import tempfile
 
+from .confidence import DEFAULT_MIN_CONFIDENCE, LOW_CONFIDENCE_FILE
 from .errors import PrepareError
 from .log import RunLog
 from .maps import GRID_SPACING
@@ -50,7 +51,8 @@ def parse_arguments(argv):
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog="Output files in OUTDIR: protein.pqr (no chain column), protein_smol.dx.gz,\n"
                "protein_pot.dx.gz (.dx with --plain-maps), protein.mol2, protein.xlogp (with\n"
-               "--hydrophobicity), ligand.pdb (not with --whole), apbs.in and prepare.log.\n"
+               "--hydrophobicity), ligand.pdb (not with --whole), low_confidence.tsv (with\n"
+               "--predicted), apbs.in and prepare.log.\n"
                "Needs the Debian packages pdb2pqr, apbs, openbabel, python3-pdbfixer,\n"
                "python3-gemmi (mmCIF input) and python3-rdkit (--hydrophobicity).\n"
                "Exit status: 0 done, 1 failed, 2 bad command line.")
@@ -93,6 +95,14 @@ def parse_arguments(argv):
                         help="grid spacing of the maps in A (default %g, the spacing the "
                              "descriptors are made for; a coarser grid is quicker for a "
                              "first look)" % GRID_SPACING)
+    parser.add_argument("--predicted", action="store_true",
+                        help="the structure is a predicted model whose B-factor column holds "
+                             "each residue's confidence (0 to 100): the residues below "
+                             "--min-confidence are listed in %s for seedpockets "
+                             "--low-confidence" % LOW_CONFIDENCE_FILE)
+    parser.add_argument("--min-confidence", metavar="C", type=float,
+                        help="with --predicted (which it implies): the confidence below "
+                             "which a residue is listed (default %g)" % DEFAULT_MIN_CONFIDENCE)
     parser.add_argument("-j", "--jobs", metavar="N", type=int, default=1,
                         help="run up to N steps side by side: the MOL2 beside the maps, APBS "
                              "with N threads, the two maps packed at once (default 1)")
@@ -109,6 +119,10 @@ def parse_arguments(argv):
         parser.error("-j takes a number of 1 or more, not %d" % args.jobs)
     if not 0.1 <= args.spacing <= 2.0:
         parser.error("--spacing must lie between 0.1 and 2 A, not %g" % args.spacing)
+    if args.min_confidence is not None:
+        args.predicted = True
+    elif args.predicted:
+        args.min_confidence = DEFAULT_MIN_CONFIDENCE
     if args.chains is not None and args.nearby_chains:
         parser.error("--chains and --nearby-chains exclude each other")
     if args.chains is not None:

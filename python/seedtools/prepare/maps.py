@@ -16,6 +16,12 @@ WHOLE_MARGIN = 10.0           # Angstrom added on each side of the protein box
 COARSE_FACTOR = 1.7           # coarse grid length over the protein extent
 COARSE_MARGIN = 8.0           # Angstrom the coarse grid exceeds the fine one by
 APBS_LEVELS = 4               # APBS needs point counts c * 2^(levels+1) + 1
+# A whole protein's fine grid is held to this many points: APBS's multigrid
+# takes about 200 bytes a point, so some 1.3 GB and a few minutes at most. A
+# protein of 1,000 residues whose box exceeds it at the asked spacing gets the
+# finest coarser spacing, in steps of SPACING_STEP, that fits.
+MAX_WHOLE_POINTS = 6_500_000
+SPACING_STEP = 0.05           # Angstrom
 
 
 APBS_TEMPLATE = """\
@@ -60,16 +66,32 @@ def legal_points(length, spacing=GRID_SPACING):
     return max(1, math.ceil((needed - 1) / step)) * step + 1
 
 
+def whole_grid(extent, spacing):
+    """The spacing and point counts of a whole protein's grid: the asked spacing,
+    or the finest coarser one whose grid holds at most MAX_WHOLE_POINTS."""
+    steps = 0
+    while True:
+        trial = round(spacing + steps * SPACING_STEP, 6)
+        dime = [legal_points(length + 2 * WHOLE_MARGIN, trial) for length in extent]
+        if dime[0] * dime[1] * dime[2] <= MAX_WHOLE_POINTS:
+            return trial, dime
+        steps += 1
+
+
 def apbs_grid(atoms, centre, spacing=GRID_SPACING):
-    """APBS grid keywords: fine grid on the ligand centre, or on the protein with centre None."""
+    """APBS grid keywords: fine grid on the ligand centre, or on the protein with centre None.
+    The keywords' spacing is the one the grid has (a whole protein may need a coarser one)."""
     low = [min(atom["xyz"][axis] for atom in atoms) for axis in range(3)]
     high = [max(atom["xyz"][axis] for atom in atoms) for axis in range(3)]
     extent = [high[axis] - low[axis] for axis in range(3)]
     box_centre = [(high[axis] + low[axis]) / 2 for axis in range(3)]
     if centre is None:
-        dime = [legal_points(extent[axis] + 2 * WHOLE_MARGIN, spacing) for axis in range(3)]
+        asked = spacing
+        spacing, dime = whole_grid(extent, spacing)
         fine_centre = box_centre
         note = "covering the whole protein (margin %g A)" % WHOLE_MARGIN
+        if spacing != asked:
+            note += "; %g A asked, coarser to hold %d points at most" % (asked, MAX_WHOLE_POINTS)
     else:
         dime = [legal_points(POCKET_SIDE, spacing)] * 3
         fine_centre = list(centre)
@@ -115,7 +137,10 @@ def make_maps(args, log, tools, work, atoms, centre):
     with open(os.path.join(work, "apbs.in"), "w", encoding="utf-8") as handle:
         handle.write(APBS_TEMPLATE.format(**keywords))
     log.note("APBS: grid %s points at %g A, centre %s"
-             % (keywords["dime"].replace(" ", " x "), args.spacing, keywords["fgcent"]))
+             % (keywords["dime"].replace(" ", " x "), keywords["spacing"], keywords["fgcent"]))
+    if keywords["spacing"] != args.spacing:
+        log.note("APBS: the whole protein at %g A would exceed %d grid points; %g A instead"
+                 % (args.spacing, MAX_WHOLE_POINTS, keywords["spacing"]))
     apbs_in = os.path.join(work, "apbs.in")
     # Threads that wait sleep instead of spinning: on a shared machine a spinning
     # thread takes a processor that another run could use, and gains nothing.

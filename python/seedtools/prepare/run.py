@@ -5,6 +5,7 @@ import os
 import shlex
 
 from ..describe_options import SEEDDESC_OPTIONS
+from .confidence import LOW_CONFIDENCE_FILE, residue_confidence, write_low_confidence
 from .charges import element_of, read_pdb2pqr_output, round_to_pqr, run_pdb2pqr, write_pqr
 from .errors import PrepareError
 from .ligand import ligand_centre, take_ligand
@@ -19,7 +20,7 @@ from .side_by_side import run_side_by_side
 
 OUTPUT_NAMES = ("protein.pqr", "protein_smol.dx", "protein_pot.dx", "protein_smol.dx.gz",
                 "protein_pot.dx.gz", "protein.mol2", "protein.xlogp", "ligand.pdb", "apbs.in",
-                "prepare.log")
+                LOW_CONFIDENCE_FILE, "prepare.log")
 FAILED_LOG = "prepare-failed.log"
 
 
@@ -57,6 +58,10 @@ def prepare(args, tools, work, log, times):
         write_pqr(log, atoms, os.path.join(work, "protein.pqr"))
         log.note("protein.pqr: %d atoms, %d of them hydrogens"
                  % (len(atoms), sum(element_of(atom["name"]) == "H" for atom in atoms)))
+        if args.predicted:
+            write_low_confidence(log, atoms, residue_confidence(args.protein, records),
+                                 args.min_confidence, os.path.join(work, LOW_CONFIDENCE_FILE))
+            files.append(LOW_CONFIDENCE_FILE)
 
     def mol2_step(step_log):
         with times.step("MOL2"):
