@@ -2,6 +2,7 @@
 #include "program_version.h"
 #include "heap_reuse.h"
 #include "pockets_run.h"
+#include "program_version.h"
 #include "replace_file.h"
 
 #include <exception>
