@@ -72,7 +72,7 @@ while IFS='|' read -r config message; do
     fail "$config: no message '$message' in: $(grep -v '^ *$' "$work/refused.out" | head -3)"
   [ ! -e "$work/results" ] || fail "$config: a refused run made results"
 done <<CASES
-structures=$work/bad.tsv|$work/bad.tsv:2: give exactly one of ligand_residue, ligand_file and whole
+structures=$work/bad.tsv|$work/bad.tsv:2: give exactly one of ligand_residue, ligand_file, whole and apo
 structures=$work/none.tsv|cannot read the table of structures $work/none.tsv
 structures=$work/structures.tsv queries=[pocket,nobody]|queries not in $work/structures.tsv: nobody
 CASES
