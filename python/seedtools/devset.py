@@ -64,8 +64,10 @@ def parse_arguments(argv):
 
 
 def read_table(path):
-    """Rows of the pocket table as dicts; comment lines start with '#'."""
-    columns = ("name", "package", "path", "chain", "site", "class", "split")
+    """Rows of the pocket table as dicts; comment lines start with '#'. The last
+    column, protein, may be left out (tables written before it was added): such
+    rows have no key protein."""
+    columns = ("name", "package", "path", "chain", "site", "class", "split", "protein")
     rows = []
     with open(path, encoding="utf-8", newline="") as handle:
         lines = csv.reader(handle, delimiter="\t", quoting=csv.QUOTE_NONE)
@@ -73,8 +75,8 @@ def read_table(path):
             number = lines.line_num
             if not "".join(cells).strip() or cells[0].startswith("#"):
                 continue
-            if len(cells) != len(columns):
-                raise DevsetError("%s:%d: %d columns, expected %d (%s)"
+            if len(cells) not in (len(columns) - 1, len(columns)):
+                raise DevsetError("%s:%d: %d columns, expected %d (%s) or all but the last"
                                   % (path, number, len(cells), len(columns), " ".join(columns)))
             row = dict(zip(columns, cells))
             if row["split"] not in ("dev", "test"):
@@ -388,12 +390,16 @@ def main(argv):
             print("devset: %s failed: %s" % (row["name"], error), file=sys.stderr, flush=True)
             failed.append(row["name"])
     # Every pocket of the table made so far, also by earlier runs.
+    # The protein column only where every row names one: evaluate takes a partial
+    # column for an error rather than guess which pairs are of different proteins.
+    proteins = all("protein" in row for row in rows)
     with open(os.path.join(args.out, "pockets.tsv"), "w", encoding="utf-8") as table:
-        table.write("seed\tclass\tsplit\tname\n")
+        table.write("seed\tclass\tsplit\tname%s\n" % ("\tprotein" if proteins else ""))
         for row in rows:
             seed = os.path.abspath(os.path.join(args.out, row["name"], "pocket.seed"))
             if row["name"] not in failed and os.path.exists(seed):
-                table.write("%s\t%s\t%s\t%s\n" % (seed, row["class"], row["split"], row["name"]))
+                table.write("%s\t%s\t%s\t%s%s\n" % (seed, row["class"], row["split"], row["name"],
+                                                   "\t" + row["protein"] if proteins else ""))
     if failed:
         print("devset: failed: %s" % " ".join(failed), file=sys.stderr)
         return 2

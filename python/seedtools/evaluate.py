@@ -10,6 +10,11 @@ score from a fixed seed.
 A pair is positive when both pockets have the same class; the class `-` marks
 an unrelated pocket, which is positive with none. With a `split` column,
 --split keeps the pockets of one part (the others are not compared at all).
+
+After that table, the AUC and EF1% of one column (--column, the score by default)
+and of both baselines within groups of pairs, each with its number of pairs and
+of positive pairs: all pairs, pairs of two different proteins (with a `protein`
+column naming each pocket's protein), and pairs within bins of the size ratio.
 """
 
 import argparse
@@ -34,6 +39,10 @@ NOT_SCORES = {"query", "target", "rank", "seeds_query", "seeds_target"}
 # The repository this module lies in (python/seedtools/ under it).
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SIZE_BASELINE = "size ratio (baseline)"
+# Edges of the size-ratio bins; each bin holds its lower edge, the last also 1.
+# Near 1 the size baseline can no longer tell pairs apart, so the bins show
+# what the score adds where size says nothing.
+RATIO_EDGES = (0.0, 0.5, 0.7, 0.85, 1.0)
 RANDOM_BASELINE = "random (baseline)"
 
 
@@ -98,7 +107,8 @@ def enrichment(values, labels, percent, higher_is_similar=True):
 # ---- input ------------------------------------------------------------------------
 
 def read_pockets(path, split):
-    """[(seed path, class)] of the pocket table, in its order."""
+    """[(seed path, class)] of the pocket table, in its order, and the protein of
+    each pocket in that order (None for a table without a protein column)."""
     try:
         with open(path, encoding="utf-8", newline="") as handle:
             # seedsearch writes the columns' directions as a '#' line above the header
@@ -116,6 +126,7 @@ def read_pockets(path, split):
                                 % (path, needed, " ".join(header)))
     base = os.path.dirname(os.path.abspath(path))
     pockets = []
+    proteins = [] if "protein" in header else None
     for number, row in enumerate(rows[1:], 2):
         if len(row) != len(header):
             raise EvaluateError("%s:%d: %d columns, the header has %d"
@@ -126,11 +137,15 @@ def read_pockets(path, split):
         seed = os.path.join(base, cells["seed"])
         if not os.path.isfile(seed):
             raise EvaluateError("%s:%d: no seed file %s" % (path, number, seed))
+        if proteins is not None:
+            if not cells["protein"].strip():
+                raise EvaluateError("%s:%d: empty protein" % (path, number))
+            proteins.append(cells["protein"])
         pockets.append((seed, cells["class"]))
     if len(pockets) < 2:
         raise EvaluateError("%s: %d pockets%s; at least two are needed"
                             % (path, len(pockets), " in split %s" % split if split else ""))
-    return pockets
+    return pockets, proteins
 
 
 def is_positive(class_a, class_b):
@@ -304,6 +319,60 @@ def class_aucs(pockets, results, numeric, random_seed, column):
     return aucs
 
 
+def ratio_bin(ratio):
+    """Index of the size-ratio bin that holds `ratio`; None for a pair without one."""
+    if ratio is None or math.isnan(ratio) or ratio < RATIO_EDGES[0] or ratio > RATIO_EDGES[-1]:
+        return None
+    for index in range(len(RATIO_EDGES) - 1):
+        if ratio < RATIO_EDGES[index + 1]:
+            return index
+    return len(RATIO_EDGES) - 2
+
+
+def bin_name(index):
+    low, high = RATIO_EDGES[index], RATIO_EDGES[index + 1]
+    closing = "]" if index == len(RATIO_EDGES) - 2 else ")"
+    return "size ratio [%g, %g%s" % (low, high, closing)
+
+
+def group_figures(pockets, proteins, results, numeric, random_seed, column):
+    """[(group, pairs, positive pairs, [(AUC, EF 1 %) of column, size, random])]:
+    every pair, the pairs of two different proteins (None in place of the figures
+    without proteins) and the pairs of each size-ratio bin (a pair missing from the
+    results has no ratio and lies in no bin)."""
+    pairs = all_pairs(pockets)
+    labels = [is_positive(pockets[a][1], pockets[b][1]) for a, b in pairs]
+    rows = {name: (higher, values) for name, higher, values in
+            column_values(pockets, results, numeric, random_seed)}
+    if column not in rows:
+        raise EvaluateError("no numeric column %s in the results (they have: %s)"
+                            % (column, " ".join(numeric)))
+    ratios = rows[SIZE_BASELINE][1]
+    groups = [("all pairs", list(range(len(pairs))))]
+    if proteins is None:
+        groups.append(("different proteins", None))
+    else:
+        groups.append(("different proteins", [i for i, (a, b) in enumerate(pairs)
+                                              if proteins[a] != proteins[b]]))
+    for index in range(len(RATIO_EDGES) - 1):
+        groups.append((bin_name(index), [i for i, pair in enumerate(pairs)
+                                         if pair in results and ratio_bin(ratios[i]) == index]))
+    figures = []
+    for name, chosen in groups:
+        if chosen is None:
+            figures.append((name, None, None, None))
+            continue
+        chosen_labels = [labels[i] for i in chosen]
+        measures = []
+        for row in (column, SIZE_BASELINE, RANDOM_BASELINE):
+            higher, values = rows[row]
+            chosen_values = [values[i] for i in chosen]
+            measures.append((roc_auc(chosen_values, chosen_labels, higher),
+                             enrichment(chosen_values, chosen_labels, 1.0, higher)))
+        figures.append((name, len(chosen), sum(chosen_labels), measures))
+    return figures
+
+
 def figure(value):
     return "-" if value is None else "%.3f" % value
 
@@ -329,6 +398,21 @@ def print_class_aucs(aucs, column, out):
         out.write("%-10s  %7d  %10s  %10s\n" % (label, count, figure(auc), figure(size_auc)))
 
 
+def print_group_figures(figures, column, out):
+    out.write("\nby group of pairs: AUC and EF1%% of %s next to the baselines\n" % column)
+    width = max(len(name) for name, _, _, _ in figures)
+    out.write("%-*s  %6s  %8s  %6s  %7s  %6s  %7s  %6s  %7s\n"
+              % (width, "group", "pairs", "positive", column[:6], "EF1%", "size", "EF1%",
+                 "random", "EF1%"))
+    for name, count, positives, measures in figures:
+        if measures is None:
+            out.write("%-*s  (the pocket table has no protein column)\n" % (width, name))
+            continue
+        cells = [figure(value) for pair in measures for value in pair]
+        out.write("%-*s  %6d  %8d  %6s  %7s  %6s  %7s  %6s  %7s\n"
+                  % ((width, name, count, positives) + tuple(cells)))
+
+
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog="evaluate", usage="%(prog)s [options] POCKETS_TSV [-- SEEDSEARCH_ARGS]",
@@ -346,6 +430,8 @@ def parse_arguments(argv):
     parser.add_argument("--random-seed", type=int, default=17,
                         help="seed of the random baseline (default %(default)s)")
     parser.add_argument("--keep", metavar="TSV", help="copy seedsearch's output here")
+    parser.add_argument("--column", default="score",
+                        help="the column measured within groups of pairs (default %(default)s)")
     parser.add_argument("--by-class", metavar="COLUMN",
                         help="also the AUC of COLUMN and of the size baseline for each class")
     # Split by hand: argparse does not give the arguments after -- to a second
@@ -359,7 +445,7 @@ def parse_arguments(argv):
 def main(argv):
     args = parse_arguments(argv)
     try:
-        pockets = read_pockets(args.pockets, args.split)
+        pockets, proteins = read_pockets(args.pockets, args.split)
         with tempfile.TemporaryDirectory(prefix="evaluate-") as work:
             if args.results:
                 output, names = args.results, names_of_table(pockets)
@@ -374,10 +460,13 @@ def main(argv):
                                                                args.random_seed)
         aucs = class_aucs(pockets, results, numeric, args.random_seed, args.by_class) \
             if args.by_class else None
+        groups = group_figures(pockets, proteins, results, numeric, args.random_seed,
+                               args.column)
     except EvaluateError as error:
         print("evaluate: %s" % error, file=sys.stderr)
         return 1
     print_report(pockets, report, pair_count, positive_count, missing, args.split, sys.stdout)
     if aucs is not None:
         print_class_aucs(aucs, args.by_class, sys.stdout)
+    print_group_figures(groups, args.column, sys.stdout)
     return 0

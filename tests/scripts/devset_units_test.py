@@ -36,7 +36,10 @@ class Table(unittest.TestCase):
         self.assertEqual(rows, [{"name": "a_1", "package": "pkg", "path": "data/a.pdb",
                                  "chain": "A", "site": "residue:NAD:A:1", "class": "nad",
                                  "split": "dev"}])
-        for line, message in (("a\tpkg\tpath\tA\ts1\ts1\n", ":3: 6 columns, expected 7"),
+        rows, _ = self.read(self.HEADER + "a_1\tpkg\tdata/a.pdb\tA\ts1\ts1\ttest\tP1\n")
+        self.assertEqual((rows[0]["split"], rows[0]["protein"]), ("test", "P1"))
+        for line, message in (("a\tpkg\tpath\tA\ts1\ts1\n", ":3: 6 columns, expected 8"),
+                              ("a\tpkg\tpath\tA\ts1\ts1\tdev\tP1\tx\n", ":3: 9 columns"),
                               ("a\tpkg\tpath\tA\ts1\ts1\tkeep\n", ":3: split 'keep' is neither")):
             with self.subTest(line=line):
                 with self.assertRaises(devset.DevsetError) as caught:

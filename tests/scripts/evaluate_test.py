@@ -9,6 +9,7 @@ With SEEDSEARCH (a path) only the run through seedsearch is made; it is skipped
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 PYTHON_DIR, EVALUATE_SCRIPT, DATA_DIR = sys.argv[1:4]
@@ -27,6 +28,8 @@ def report_rows(text):
     """{column: (orientation, AUC, EF1, EF5)} of the report's table."""
     rows = {}
     for line in text.splitlines()[2:]:
+        if not line:
+            break
         name, rest = line[:line.index("  ")], line[line.index("  "):].split()
         rows[name] = tuple(rest)
     return rows
@@ -116,7 +119,9 @@ class WholeScriptOnResults(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         # A: (a1,a2) above its six negatives. B: (b1,b2) below (a1,b1) alone of its six
         # negatives, the missing (b2,u1) among them.
-        self.assertEqual(result.stdout.splitlines()[-3:],
+        lines = result.stdout.splitlines()
+        start = lines.index("by class (pairs with a pocket of the class)")
+        self.assertEqual(lines[start + 1:start + 4],
                          ["class       pockets       score  size ratio",
                           "A                 2       1.000       1.000",
                           "B                 2       0.833       1.000"])
@@ -146,6 +151,79 @@ class WholeScriptOnResults(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
                 self.assertEqual(result.stdout, "")
+
+
+def group_rows(text):
+    """{group: (pairs, positive, AUC, EF1, size AUC, size EF1, random AUC, random EF1)}
+    of the groups section, or the note that stands in a row's place."""
+    lines = text.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("by group of pairs"))
+    rows = {}
+    for line in lines[start + 2:]:
+        name, rest = line[:line.index("  ")], line[line.index("  "):].strip()
+        rows[name] = rest if rest.startswith("(") else tuple(rest.split())
+    return rows
+
+
+class GroupsOfPairs(unittest.TestCase):
+    """proteins.tsv: a1, a2 (class A) of protein P1; b1 (B) and u1 (unrelated) of P2;
+    b2 (B) of P3. proteins_results.tsv gives seed counts 10 10 10 5 8, so the pairs
+    with b2 sit at a ratio of exactly 0.5 (and 0.625 with u1), those with u1 at 0.8,
+    the rest at 1."""
+
+    def run_groups(self, pockets, results, *options):
+        result = run_script(os.path.join(DATA_DIR, pockets), "--results",
+                            os.path.join(DATA_DIR, results), *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout, group_rows(result.stdout)
+
+    def test_figures_of_each_group_by_hand(self):
+        text, rows = self.run_groups("proteins.tsv", "proteins_results.tsv")
+        self.assertEqual(rows, {
+            # (a1,a2) 0.9 beats 7 of 8 negatives, (b1,b2) 0.5 beats 5: 12/16.
+            "all pairs": ("10", "2", "0.750", "0.000", "0.500", "1.667", "0.250", "0.000"),
+            # Without (a1,a2) of P1 and (b1,u1) of P2: (b1,b2) beats 5 of 7 negatives;
+            # by size it ties with two of them at 0.5 and beats none.
+            "different proteins": ("8", "1", "0.714", "0.000", "0.143", "0.000", "0.000",
+                                   "0.000"),
+            "size ratio [0, 0.5)": ("0", "0", "-", "-", "-", "-", "-", "-"),
+            # The lower edge belongs to the bin: (b1,b2), (a1,b2), (a2,b2) at 0.5 and
+            # (b2,u1) at 0.625; 0.5 beats 0.4 and 0.05 but not 0.6.
+            "size ratio [0.5, 0.7)": ("4", "1", "0.667", "0.000", "0.333", "0.000", "0.000",
+                                      "0.000"),
+            "size ratio [0.7, 0.85)": ("3", "0", "-", "-", "-", "-", "-", "-"),
+            # A ratio of 1 closes the last bin; its three pairs tie by size, so the top
+            # pair holds a third of the one positive, the bin's own rate.
+            "size ratio [0.85, 1]": ("3", "1", "0.500", "0.000", "0.500", "1.000", "0.000",
+                                     "0.000"),
+        })
+        # The whole set's figures are those of the table above the groups.
+        score = report_rows(text)["score"]
+        self.assertEqual(rows["all pairs"][2:4], score[1:3])
+
+    def test_other_column_and_old_tables(self):
+        # The first set's table has no protein column: the row says so; the pair
+        # missing from the results has no size ratio and lies in no bin.
+        _, rows = self.run_groups("pockets.tsv", "results.tsv", "--column", "AVG")
+        self.assertEqual(rows["different proteins"], "(the pocket table has no protein column)")
+        self.assertEqual(rows["all pairs"][:4], ("10", "2", "1.000", "5.000"))
+        bins = [row for name, row in rows.items() if name.startswith("size ratio")]
+        self.assertEqual(sum(int(row[0]) for row in bins), 9)
+
+    def test_refusals(self):
+        result = run_script(os.path.join(DATA_DIR, "pockets.tsv"), "--results",
+                            os.path.join(DATA_DIR, "results.tsv"), "--column", "nothing")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no numeric column nothing", result.stderr)
+        with tempfile.TemporaryDirectory() as work:
+            table = os.path.join(work, "pockets.tsv")
+            with open(table, "w", encoding="utf-8") as handle:
+                handle.write("seed\tclass\tprotein\n%s\tA\tP1\n%s\tA\t\n"
+                             % (os.path.abspath(os.path.join(DATA_DIR, "a1.seeds")),
+                                os.path.abspath(os.path.join(DATA_DIR, "a2.seeds"))))
+            result = run_script(table, "--results", os.path.join(DATA_DIR, "results.tsv"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("pockets.tsv:3: empty protein", result.stderr)
 
 
 class WholeScriptWithSeedsearch(unittest.TestCase):
@@ -178,5 +256,6 @@ if __name__ == "__main__":
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(WholeScriptWithSeedsearch)
     else:
         suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
-                                   for case in (Measures, WholeScriptOnResults))
+                                   for case in (Measures, WholeScriptOnResults,
+                                                                         GroupsOfPairs))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
