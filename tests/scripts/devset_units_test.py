@@ -4,6 +4,8 @@
 usage: devset_units_test.py PYTHON_DIR
 """
 
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -45,6 +47,39 @@ class Table(unittest.TestCase):
                 with self.assertRaises(devset.DevsetError) as caught:
                     self.read(self.HEADER + "\n" + line)
                 self.assertIn(message, str(caught.exception))
+
+
+class PocketList(unittest.TestCase):
+    """The pockets.tsv a run writes, from pockets already made (nothing is prepared or
+    described again, so no package and no real seeddesc are needed)."""
+
+    def pockets_tsv(self, rows):
+        with tempfile.TemporaryDirectory() as folder:
+            table = os.path.join(folder, "devset.tsv")
+            with open(table, "w", encoding="utf-8") as handle:
+                handle.write(Table.HEADER + "".join(rows))
+            out = os.path.join(folder, "out")
+            for row in rows:
+                name = row.split("\t")[0]
+                os.makedirs(os.path.join(out, name, "prep"))
+                for made in ("pocket.seed", os.path.join("prep", "prepare.log")):
+                    open(os.path.join(out, name, made), "w").close()
+            with contextlib.redirect_stderr(io.StringIO()):
+                status = devset.main(["--table", table, "--out", out,
+                                      "--seeddesc", sys.executable])
+            self.assertEqual(status, 0)
+            with open(os.path.join(out, "pockets.tsv"), encoding="utf-8") as handle:
+                return [line.split("\t")[1:] for line in handle.read().splitlines()]
+
+    def test_protein_column_only_when_every_row_has_one(self):
+        rows = ["a_1\tpkg\ta.pdb\tA\ts1\ts1\tdev\tP1\n",
+                "b_1\tpkg\tb.pdb\t-\ts1\ts1\ttest\tP2\n"]
+        self.assertEqual(self.pockets_tsv(rows),
+                         [["class", "split", "name", "protein"], ["s1", "dev", "a_1", "P1"],
+                          ["s1", "test", "b_1", "P2"]])
+        self.assertEqual(self.pockets_tsv(rows[:1] + ["b_1\tpkg\tb.pdb\t-\ts1\ts1\ttest\n"]),
+                         [["class", "split", "name"], ["s1", "dev", "a_1"],
+                          ["s1", "test", "b_1"]])
 
 
 class Records(unittest.TestCase):
