@@ -401,16 +401,17 @@ def print_class_aucs(aucs, column, out):
 def print_group_figures(figures, column, out):
     out.write("\nby group of pairs: AUC and EF1%% of %s next to the baselines\n" % column)
     width = max(len(name) for name, _, _, _ in figures)
-    out.write("%-*s  %6s  %8s  %6s  %7s  %6s  %7s  %6s  %7s\n"
-              % (width, "group", "pairs", "positive", column[:6], "EF1%", "size", "EF1%",
+    wide = max(6, len(column))
+    out.write("%-*s  %6s  %8s  %*s  %7s  %6s  %7s  %6s  %7s\n"
+              % (width, "group", "pairs", "positive", wide, column, "EF1%", "size", "EF1%",
                  "random", "EF1%"))
     for name, count, positives, measures in figures:
         if measures is None:
             out.write("%-*s  (the pocket table has no protein column)\n" % (width, name))
             continue
         cells = [figure(value) for pair in measures for value in pair]
-        out.write("%-*s  %6d  %8d  %6s  %7s  %6s  %7s  %6s  %7s\n"
-                  % ((width, name, count, positives) + tuple(cells)))
+        out.write("%-*s  %6d  %8d  %*s  %7s  %6s  %7s  %6s  %7s\n"
+                  % ((width, name, count, positives, wide) + tuple(cells)))
 
 
 def parse_arguments(argv):
