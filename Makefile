@@ -13,12 +13,13 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The programs only, without the tests.
+# The programs and the Python module, without the tests.
 programs:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch seedpockets
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target seeddesc seedmatch seedconvert seedsearch seedpockets python_package
 
-# Everything a user runs into $(PREFIX) (docs/install.md), e.g.
+# Everything a user runs into $(PREFIX) (docs/install.md), the Python package
+# seedtools into $(PREFIX)/lib/python3.X/dist-packages, e.g.
 # make install PREFIX=$$HOME/.local
 install: programs
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target man

@@ -107,6 +107,7 @@ PocketComparison comparePockets(const std::vector<SEED>& first, const std::vecto
         const double F = pcal(s, t, static_cast<int>(S1.size()));
         sumK += settings.w2 * F + settings.w1 * G;
         result.pairScores.push_back(pair.score);
+        result.seedPairs.push_back(swapped ? SeedPair{pair.second, pair.first, pair.score} : pair);
     }
     if (!pairs.empty()) {
         result.SUM = sumK;

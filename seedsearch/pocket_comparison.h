@@ -50,6 +50,9 @@ struct PocketComparison {
     // The accepted pairs' scores, in the order of superposition.pairDistancesA:
     // what other score variants are formed from (pocketScore).
     std::vector<double> pairScores;
+    // The accepted pairs in the same order, `first` always a seed of the
+    // first pocket as given: what a viewer joins and colours.
+    std::vector<SeedPair> seedPairs;
     Superposition superposition;
 };
 

@@ -3,11 +3,15 @@ building the evaluation set, and (once the project is built) the compiled
 descriptor and search functions.
 
 The pure-Python modules import without the compiled part, so the scripts run from
-a source tree; the compiled functions are looked up on first use.
+a source tree; the compiled functions are looked up on first use. The pocket
+functions below (seedtools.pockets) take the programs' defaults and say so in
+their docstrings; called without the compiled module they raise ImportError.
 """
 
 import importlib
 import importlib.util
+
+from .pockets import compare, describe, read_pocket, search, write_pocket
 
 
 def __getattr__(name):

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "labelled_seed.h"
+#include "pocket_comparison.h"
+#include "search_run.h"
+#include "seed_record.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the Python package holds of one pocket: the seeds as the comparison
+// reads them and, when the pocket came from the labelled form, that form's
+// records with their numbers as text, so that writing it back changes no digit.
+struct NativePocket {
+    std::string name;
+    std::vector<SEED> seeds;  // with their neighbour-distance histograms
+    std::optional<LabelledSeedFileOf<std::string>> labelled;
+};
+
+// Either form of the seed file, as seedmatch and seedsearch read it. Throws
+// FatalError with the programs' message when it cannot be read.
+NativePocket readNativePocket(const std::string& path, const std::string& name);
+
+enum class SeedFileForm { Labelled, Numeric };
+
+// Writes the pocket's labelled records in the given form, as seeddesc
+// (labelled) and seedconvert (numeric) write them; the file is replaced only
+// once written whole. Throws FatalError when the pocket holds no labelled
+// records (it was read from a numeric file) or the file cannot be written.
+void writeNativePocket(const NativePocket& pocket, const std::string& path, SeedFileForm form);
+
+// Runs seeddesc with the given command line (args[0] the program's name) and
+// reads the seed file it wrote. The run's log goes to standard output, as
+// the program's does. Throws FatalError with the program's message.
+NativePocket describeNativePocket(const std::vector<std::string>& args, const std::string& name);
+
+// The comparison seedsearch makes of two pockets, pairs included.
+PocketComparison compareNativePockets(const NativePocket& first, const NativePocket& second,
+                                      const SearchSettings& settings);
+
+// A search as seedsearch runs it: every query file against the collection
+// `db` (a folder, a list file or a packed file), or with no query every pocket
+// of `db` against every later one. The hits come as the JSON table seedsearch
+// writes with --format json, so that both give the same columns and digits.
+struct NativeSearch {
+    std::string json;
+    std::vector<std::string> skipped;
+    std::vector<std::string> warnings;
+};
+NativeSearch searchNative(const std::vector<std::string>& queries, const std::string& db,
+                          const SearchSettings& settings);
