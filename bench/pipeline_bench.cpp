@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // Seconds to read a map and parse every value of its data block with

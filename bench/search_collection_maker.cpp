@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 std::vector<std::size_t> keptSeeds(std::size_t available, std::size_t count, std::mt19937& random) {

@@ -15,6 +15,8 @@
 #include "fatal_error.h"
 #include "seed_reader.h"
 
+using namespace seedtools;
+
 namespace {
 
 struct Weights {

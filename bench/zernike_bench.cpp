@@ -7,6 +7,8 @@
 
 #include "zernike_descriptor.h"
 
+using namespace seedtools;
+
 int main()
 {
     const int D = 27;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace seedtools {
+
 // A condition that ends the run. Library code throws it instead of calling
 // exit(), so that tests can check failure paths; the program's main prints
 // `message` exactly as it stands (no line end is added) and returns `status`.
@@ -16,3 +18,5 @@ struct FatalError : std::runtime_error {
     int status;
     Stream stream;
 };
+
+}  // namespace seedtools

@@ -4,6 +4,9 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+namespace seedtools {
+
 #endif
 
 void keepFreedHeapForReuse() {
@@ -18,3 +21,5 @@ void keepFreedHeapForReuse() {
     mallopt(M_TOP_PAD, 16 << 20);
 #endif
 }
+
+}  // namespace seedtools

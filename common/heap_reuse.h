@@ -1,5 +1,7 @@
 #pragma once
 
+namespace seedtools {
+
 // Asks the C library's allocator to keep the memory a process frees and hand
 // it out again, instead of returning it to the system and asking anew. A
 // seeddesc run makes and drops hundreds of arrays of some hundred kilobytes
@@ -9,3 +11,5 @@
 // only a short-lived program should call this, before it allocates much.
 // Allocators that ignore the request are left as they are.
 void keepFreedHeapForReuse();
+
+}  // namespace seedtools

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace seedtools {
+
 namespace {
 
 constexpr std::size_t kLargeBytes = std::size_t{256} << 10;
@@ -49,3 +51,5 @@ void releaseLargeBlock(void* block, std::size_t bytes) noexcept {
     }
     munmap(block, roundUp(bytes, kHugePage));
 }
+
+}  // namespace seedtools

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+namespace seedtools {
+
 // Memory for arrays the size of a whole map (millions of points). Such an
 // array is touched page by page right after it is made, and on a virtual
 // machine each 4 KiB page fault costs microseconds: the faults of a few
@@ -46,3 +48,5 @@ bool operator!=(const LargeBlockAllocator<T>&, const LargeBlockAllocator<U>&) no
 
 template <class T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
+}  // namespace seedtools

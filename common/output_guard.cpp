@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+namespace seedtools {
+
 OutputGuard::OutputGuard(std::string program, const std::vector<std::string>& outputs, int status,
                          FatalError::Stream stream)
     : program_(std::move(program)), status_(status), stream_(stream) {
@@ -29,3 +31,5 @@ void OutputGuard::refuseAsInput(const std::string& input, const std::string& rol
         }
     }
 }
+
+}  // namespace seedtools

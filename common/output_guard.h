@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // The files a run is about to write, identified by device and inode, so that
 // an input which is one of them is recognised however it is named: the same
 // path, a symbolic link, a hard link or another spelling of the path. A run
@@ -35,3 +37,5 @@ private:
     FatalError::Stream stream_;
     std::vector<Output> outputs_;  // those that exist
 };
+
+}  // namespace seedtools

@@ -11,6 +11,9 @@
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
+
+namespace seedtools {
+
 #endif
 
 int resolveThreadCount(int requested) {
@@ -135,3 +138,5 @@ void runParallelLoop(int count, int threads, const std::function<void(int index,
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace seedtools

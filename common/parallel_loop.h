@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace seedtools {
+
 // The thread count a run asks for: `requested` itself when positive, every
 // core the system reports for 0 (at least 1 when it reports none).
 int resolveThreadCount(int requested);
@@ -22,3 +24,5 @@ int loopWorkers(int count, int threads);
 // has ended, the exception of the lowest failing index is rethrown: the one a
 // run on a single thread would have met first.
 void runParallelLoop(int count, int threads, const std::function<void(int index, int worker)>& work);
+
+}  // namespace seedtools

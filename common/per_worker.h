@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace seedtools {
+
 // Scratch storage of each worker of a parallel loop, a cache line apart. Held
 // side by side, two workers' scratch (a vector's end pointer, moved on every
 // element it takes) would share a line that the cores then trade back and
@@ -24,3 +26,5 @@ private:
     };
     std::vector<Slot> slots_;
 };
+
+}  // namespace seedtools

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+namespace seedtools {
+
 std::string programVersion(const std::string& program) {
     return program + " " + kProjectVersion + " (commit " + kBuildCommit + ")";
 }
@@ -13,3 +15,5 @@ bool printVersionIfAsked(int argc, char** argv, const std::string& program) {
     std::cout << programVersion(program) << '\n';
     return true;
 }
+
+}  // namespace seedtools

@@ -10,6 +10,8 @@
 #include <streambuf>
 #include <vector>
 
+namespace seedtools {
+
 namespace {
 
 // A stream buffer over a C file that checks every write. The file itself is
@@ -111,3 +113,5 @@ void reportFileSizeLimitAsWriteError() {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
+
+}  // namespace seedtools

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace seedtools {
+
 // Writes the file at `path` so that readers see either the earlier file or
 // the complete new one, never a part: `fill` writes into a temporary file in
 // the same folder, which is renamed over `path` only once every write and
@@ -20,3 +22,5 @@ void replaceFile(const std::string& path, const std::string& what,
 // write instead of killing the process, so that replaceFile can report it and
 // leave no temporary file behind. Called once by each program's main.
 void reportFileSizeLimitAsWriteError();
+
+}  // namespace seedtools

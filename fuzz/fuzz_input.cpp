@@ -7,6 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
+namespace seedtools {
+
 namespace {
 
 // One folder per process: libFuzzer runs many inputs in one process, and two
@@ -50,3 +52,5 @@ void requireThat(bool holds, const char* what) {
     std::cerr << "fuzz target: broken promise: " << what << '\n';
     std::abort();
 }
+
+}  // namespace seedtools

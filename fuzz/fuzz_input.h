@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // What the fuzz targets share: the bytes libFuzzer hands over, as a file the
 // readers can open (they all take a path) or as a command line.
 
@@ -24,3 +26,5 @@ std::vector<std::string> argumentsOf(const std::string& program, const uint8_t* 
 // Ends the run as a fault when a reader returned without complaint but broke
 // a promise of its interface; `what` says which.
 void requireThat(bool holds, const char* what);
+
+}  // namespace seedtools

@@ -10,6 +10,8 @@
 
 #include <sstream>
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = writeScratchFile("pocket.seed", data, size);
     try {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace seedtools {
+
 void readMapAndCheckPromises(const std::string& path) {
     VolumeDX map;
     try {
@@ -26,3 +28,5 @@ void readMapAndCheckPromises(const std::string& path) {
     volatile double sum = 0.0;
     for (int i = 0; i < map.size(); ++i) sum = sum + values[i];
 }
+
+}  // namespace seedtools

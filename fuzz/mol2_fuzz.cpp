@@ -5,6 +5,8 @@
 #include "fuzz_input.h"
 #include "process_pdb.h"
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = writeScratchFile("molecule.mol2", data, size);
     try {

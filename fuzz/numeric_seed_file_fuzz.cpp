@@ -9,6 +9,8 @@
 
 #include <sstream>
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<SEED> seeds;

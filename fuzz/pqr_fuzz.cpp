@@ -6,6 +6,8 @@
 #include "fuzz_input.h"
 #include "process_pdb.h"
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = writeScratchFile("molecule.pqr", data, size);
     try {

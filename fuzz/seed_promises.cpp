@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace seedtools {
+
 namespace {
 
 bool allFinite(const std::vector<double>& values) {
@@ -29,3 +31,5 @@ void checkSeedPromises(const std::vector<SEED>& seeds) {
         }
     }
 }
+
+}  // namespace seedtools

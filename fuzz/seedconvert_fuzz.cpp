@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string labelled = writeScratchFile("pocket.seed", data, size);
     const std::string numeric = scratchPath("pocket.seeds");

@@ -5,6 +5,8 @@
 #include "fatal_error.h"
 #include "fuzz_input.h"
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const CommandLine commandLine = parseCommandLine(argumentsOf("seeddesc", data, size));

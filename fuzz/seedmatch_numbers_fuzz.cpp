@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <sstream>
 
+using namespace seedtools;
+
 namespace {
 
 std::vector<SEED> fixturePocket(const char* name) {

@@ -5,6 +5,8 @@
 #include "fuzz_input.h"
 #include "search_options.h"
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args = argumentsOf("seedsearch", data, size);
     args.erase(args.begin());

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = scratchPath("map.dx.gz");
     gzFile out = gzopen(path.c_str(), "wb");

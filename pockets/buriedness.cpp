@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace seedtools {
+
 std::vector<std::array<double, 3>> SkyRays::spreadDirections(int directions) {
     // Points on a spiral of equal-area bands: z steps evenly, the azimuth
     // turns by the golden angle, so no band or meridian is favoured.
@@ -58,3 +60,5 @@ double SkyRays::buriedness(int a, int b, int c) const {
     }
     return static_cast<double>(blocked) / static_cast<double>(rays_.size());
 }
+
+}  // namespace seedtools

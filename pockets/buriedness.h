@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+namespace seedtools {
+
 // How much of the sky a point in the solvent sees at the scale of a small
 // molecule: rays leave the point in evenly spread directions, and a ray is
 // blocked when it meets the molecule's interior within the reach. A point on
@@ -35,3 +37,5 @@ private:
     int gs_[3];
     std::vector<std::vector<std::array<int, 3>>> rays_;
 };
+
+}  // namespace seedtools

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace seedtools {
+
 std::string LowConfidence::verdict(const std::vector<LiningResidue>& lining) const {
     std::size_t flagged = 0;
     for (const LiningResidue& residue : lining) flagged += flags(residue) ? 1 : 0;
@@ -45,3 +47,5 @@ LowConfidence readLowConfidence(const std::string& path) {
     if (!header) throw FatalError("--low-confidence " + path + ": no header line\n", 1);
     return result;
 }
+
+}  // namespace seedtools

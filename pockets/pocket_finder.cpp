@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numeric>
 
+namespace seedtools {
+
 namespace {
 
 // The probes sit on every `step`-th grid point of each axis.
@@ -171,3 +173,5 @@ std::vector<FoundPocket> findPockets(const VolumeDX& solvent, const SurfVec& sur
                      [](const FoundPocket& x, const FoundPocket& y) { return x.score > y.score; });
     return kept;
 }
+
+}  // namespace seedtools

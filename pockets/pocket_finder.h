@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+namespace seedtools {
+
 // What makes a pocket: probes on a lattice through the solvent, the buried
 // ones among them, their connected groups, and the surface points lining
 // each group.
@@ -40,3 +42,5 @@ double pocketScore(const std::vector<double>& buriedness, double minBuriedness, 
 // first probe on the lattice. The same pockets at every thread count.
 std::vector<FoundPocket> findPockets(const VolumeDX& solvent, const SurfVec& surfaces,
                                      const PocketFinderSettings& settings, int threads);
+
+}  // namespace seedtools

@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 
+namespace seedtools {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -272,3 +274,5 @@ int runSeedpockets(const PocketsSettings& settings, std::ostream& log) {
     log << "WROTE " << rows.size() << " POCKETS TO " << prefix << ".tsv\n";
     return 0;
 }
+
+}  // namespace seedtools

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // Everything a run of seedpockets is told: seeddesc's inputs and options
 // (without a ligand), the output prefix and the search's own settings.
 struct PocketsSettings {
@@ -40,3 +42,5 @@ std::vector<std::string> pocketsOutputFiles(const PocketsSettings& settings);
 // log in PREFIX_pocketK.log) and writes PREFIX.tsv, PREFIX_pockets.pdb and
 // PREFIX_pockets.pml. Progress goes to `log`. Returns the exit status.
 int runSeedpockets(const PocketsSettings& settings, std::ostream& log);
+
+}  // namespace seedtools

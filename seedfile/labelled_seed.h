@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // The records of the labelled seed file that seeddesc writes, line for line.
 // Number is the type the numbers are held in: std::string keeps them as the
 // text wrote them, so that a conversion changes no digit; double and float
@@ -67,3 +69,5 @@ struct LabelledSeedFileOf {
     LabelledHeaderOf<Number> header;
     std::vector<LabelledSeedOf<Number>> seeds;
 };
+
+}  // namespace seedtools

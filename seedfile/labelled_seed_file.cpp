@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace seedtools {
+
 namespace {
 
 constexpr std::string_view kHeaderLabel = "Printing Seeds : ";
@@ -502,3 +504,5 @@ template void writeLabelledHeader(std::ostream&, const LabelledHeaderOf<std::str
 template void writeLabelledHeader(std::ostream&, const LabelledHeaderOf<double>&);
 template void writeLabelledSeed(std::ostream&, int, const LabelledSeedOf<std::string>&);
 template void writeLabelledSeed(std::ostream&, int, const LabelledSeedOf<double>&);
+
+}  // namespace seedtools

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace seedtools {
+
 // The labelled seed file that seeddesc writes: two header lines, then per
 // seed its "SeedNum: " line and its block of labelled lines. Numbers use the
 // stream's default format (six significant digits).
@@ -47,3 +49,5 @@ void writeLabelledHeader(std::ostream& out, const LabelledHeaderOf<Number>& head
 // stays text.
 template <class Number>
 void writeLabelledSeed(std::ostream& out, int index, const LabelledSeedOf<Number>& seed);
+
+}  // namespace seedtools

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace seedtools {
+
 namespace {
 
 // Whitespace-separated tokens with the line each starts on, read from the
@@ -305,3 +307,5 @@ void convertLabelledSeedFile(const std::string& labelledPath, const std::string&
         }
     });
 }
+
+}  // namespace seedtools

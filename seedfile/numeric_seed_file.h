@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // The numeric seed file that seedmatch reads: a header line
 // "N d0 d1 d2 d3 d4 d5" (seed count and the length of each invariant block),
 // then per seed the line "x y z", six lines "slot count values...", the line
@@ -40,3 +42,5 @@ void writeNumericSeeds(const std::vector<LabelledSeed>& seeds, std::ostream& out
 // FatalError (status 1) when the input cannot be read or is not a sound
 // labelled file, or when the output cannot be written.
 void convertLabelledSeedFile(const std::string& labelledPath, const std::string& numericPath);
+
+}  // namespace seedtools

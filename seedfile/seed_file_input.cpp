@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace seedtools {
+
 std::ifstream openSeedFile(const std::string& path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) refuseSeedFile("Cannot read seed file " + path + ": it is a folder");
@@ -13,3 +15,5 @@ std::ifstream openSeedFile(const std::string& path) {
 }
 
 void refuseSeedFile(const std::string& text) { throw FatalError(text + "\n", 1); }
+
+}  // namespace seedtools

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <utility>
 
+namespace seedtools {
+
 std::vector<SEED> readSeedFile(const std::string& path) {
     std::ifstream in = openSeedFile(path);
     std::vector<SEED> seeds;
@@ -22,3 +24,5 @@ std::vector<SEED> readSeedFile(const std::string& path) {
     });
     return seeds;
 }
+
+}  // namespace seedtools

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // The seeds of the file at `path` in file order, without their
 // neighbour-distance histograms. The file is either the numeric form or the
 // labelled form that seeddesc writes, recognised by its first line; the
@@ -12,3 +14,5 @@
 // naming the file, the line and the fault (see readNumericSeedFile and
 // readLabelledSeeds).
 std::vector<SEED> readSeedFile(const std::string& path);
+
+}  // namespace seedtools

@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+namespace seedtools {
+
 // One seed of a pocket as the comparison sees it, the record of the numeric
 // seed file. Its position in the pocket's vector is its position in the seed
 // file, the number by which the distance lists of that file refer to it.
@@ -26,3 +28,5 @@ struct SEED {
 
 // The invariant slot of the labelled form that block k of the record carries.
 constexpr std::array<int, 6> kNumericBlockSlots = {0, 3, 4, 5, 6, 7};
+
+}  // namespace seedtools

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace seedtools {
+
 namespace {
 
 // A value that 16 bits hold exactly, sign bit included: -0 is left to the
@@ -120,3 +122,5 @@ bool operator<(const SurfaceDistances& a, const SurfaceDistances& b) {
     }
     return a.size() < b.size();
 }
+
+}  // namespace seedtools

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace seedtools {
+
 // The surface distances of one seed to every seed of its file, in grid steps.
 // seeddesc writes them as whole steps, and a whole surface holds the square of
 // its seed count of them, so a list of whole steps from 0 to 65535 is held in
@@ -59,3 +61,5 @@ private:
     std::vector<float> floats_;
     std::vector<double> doubles_;
 };
+
+}  // namespace seedtools

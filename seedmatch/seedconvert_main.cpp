@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+using namespace seedtools;
+
 int main(int argc, char** argv) {
     if (printVersionIfAsked(argc, argv, "seedconvert")) return 0;
     if (argc != 3) {

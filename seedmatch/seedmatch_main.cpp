@@ -1,8 +1,8 @@
 #include "fatal_error.h"
 #include "program_version.h"
 #include "match_report.h"
+#include "number_text.h"
 #include "pocket_comparison.h"
-#include "result_table.h"
 #include "seed_matching.h"
 #include "seed_reader.h"
 
@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace seedtools;
 
 int main(int argc, char** argv) {
     if (printVersionIfAsked(argc, argv, "seedmatch")) return 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 int main(int argc, char** argv) {
     if (printVersionIfAsked(argc, argv, "seedpockets")) return 0;
     keepFreedHeapForReuse();

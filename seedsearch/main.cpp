@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // Status 2 when files were skipped: the run is complete but not whole.

@@ -6,6 +6,8 @@
 #include "seed_vec.h"
 #include "surf_vec.h"
 
+namespace seedtools {
+
 // The steps of the surface build beyond the surface itself.
 enum ExampleSurfaceStep : unsigned {
     kWithPotential = 1u,  // the potential map read and its sign set on every surface point
@@ -38,3 +40,5 @@ struct ExampleSurface {
     SurfVec surfaces;
     Apbs2DX builder;
 };
+
+}  // namespace seedtools

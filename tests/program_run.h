@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/wait.h>
 
+namespace seedtools {
+
 // What a program run through the shell wrote and how it ended.
 struct ProgramRun {
     std::string out;
@@ -39,3 +41,5 @@ inline ProgramRun runCommand(const std::string& command) {
     result.err = readText(errPath);
     return result;
 }
+
+}  // namespace seedtools

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <malloc.h>
 
+using namespace seedtools;
+
 // A block of some megabytes comes from the heap and stays there after free:
 // by default it would be a mapping of its own, gone at free.
 TEST(HeapReuse, LargeBlocksComeFromAndStayInTheHeap) {

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // Sizes on both sides of the point where blocks come from the kernel, and

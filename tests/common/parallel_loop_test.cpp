@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace seedtools;
+
 TEST(ParallelLoop, ThreadCountsFromTheRequestAndTheItems) {
     EXPECT_EQ(resolveThreadCount(3), 3);
     const unsigned cores = std::thread::hardware_concurrency();

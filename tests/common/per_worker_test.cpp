@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace seedtools;
+
 TEST(PerWorker, EachWorkersScratchStartsOnALineOfItsOwn) {
     PerWorker<std::vector<int>> scratch(3);
     ASSERT_EQ(scratch.size(), 3u);

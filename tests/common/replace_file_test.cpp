@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/resource.h>
 
+using namespace seedtools;
+
 namespace {
 
 std::set<std::string> namesIn(const std::string& folder) {

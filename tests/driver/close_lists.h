@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace seedtools {
+
 // The serial numbers under a seed's "cAtom: " line, in file order.
 template <class Number>
 std::vector<int> closeSerials(const LabelledSeedOf<Number>& seed) {
@@ -19,3 +21,5 @@ std::vector<int> closeResidueNumbers(const LabelledSeedOf<Number>& seed) {
     for (const CloseResidue& residue : seed.closeResidues) residues.push_back(residue.resSeq);
     return residues;
 }
+
+}  // namespace seedtools

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 using Args = std::vector<std::string>;

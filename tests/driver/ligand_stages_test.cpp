@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 TEST(PocketSizeRadius, IsHalfThePocketLessTwoWithinThreeAndEightAndAHalf) {
     struct Case {
         float pocketSize;  // Angstrom

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 const std::string kFolder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 const std::string kData = TEST_DATA_DIR "/driver/";

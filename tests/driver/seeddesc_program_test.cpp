@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+using namespace seedtools;
+
 namespace {
 
 const std::string kTinyMap = TEST_DATA_DIR "/driver/tiny_smol.dx";

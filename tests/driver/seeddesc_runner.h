@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // Runs of the built seeddesc program (SEEDDESC_EXE) in a scratch directory.
 
 // Runs seeddesc with `dir` as the working directory and collects both streams
@@ -40,3 +42,5 @@ inline std::set<std::string> dxFilesIn(const ScratchDir& dir) {
     }
     return names;
 }
+
+}  // namespace seedtools

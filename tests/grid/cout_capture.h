@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+namespace seedtools {
+
 // Collects what is written to std::cout (or to the stream given) while it
 // lives.
 class CoutCapture {
@@ -20,3 +22,5 @@ private:
     std::ostream& stream_;
     std::streambuf* saved_;
 };
+
+}  // namespace seedtools

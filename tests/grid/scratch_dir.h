@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace seedtools {
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the test is done.
 class ScratchDir {
@@ -38,3 +40,5 @@ inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+}  // namespace seedtools

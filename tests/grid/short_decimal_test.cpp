@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 unsigned long long bitsOf(double v) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 VolumeDX makeGrid(int nx, int ny, int nz, float d, float ox, float oy, float oz, std::vector<double> values) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 constexpr int kOrder = 15;

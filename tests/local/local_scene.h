@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace seedtools {
+
 using VoxelValue = std::function<double(int x, int y, int z)>;
 
 // A property grid of n^3 points at 1 A spacing centred on the origin, so grid
@@ -84,3 +86,5 @@ inline double distance(const std::array<float, 3>& g, int x, int y, int z) {
     const double dx = g[0] - x, dy = g[1] - y, dz = g[2] - z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+}  // namespace seedtools

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // An object with no seeds: it only holds the grid and the radius, so its

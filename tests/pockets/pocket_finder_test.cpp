@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace seedtools;
+
 namespace {
 
 // A molecule drawn on a 0.5 A grid: interior where `inside` holds. Built

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace seedtools;
+
 namespace {
 
 std::vector<LabelledSeed> parse(const std::string& text) {

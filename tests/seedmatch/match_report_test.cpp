@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+using namespace seedtools;
+
 namespace {
 
 using Rows = std::vector<std::vector<double>>;

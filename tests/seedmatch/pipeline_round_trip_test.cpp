@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 const std::string kData = std::string(TEST_DATA_DIR) + "/driver/";

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+using namespace seedtools;
+
 namespace {
 
 // Runs a built program with the given argument text.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace seedtools;
+
 TEST(L2, UsesTheCommonLengthOnly) {
     struct Case {
         std::vector<double> u, v;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // A seed with the given shape block and surface distances, its histogram
 // computed as the reader would; the other blocks and counts stay empty/zero.
 inline SEED makeSeed(std::vector<double> shape, std::vector<double> distances, double x = 0.0,
@@ -31,3 +33,5 @@ inline bool near(double a, double b, double tol = 1e-12) {
 inline std::string fixturePath(const std::string& name) {
     return std::string(TEST_DATA_DIR) + "/seedmatch/" + name;
 }
+
+}  // namespace seedtools

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <utility>
 
+using namespace seedtools;
+
 namespace {
 
 using Rows = std::vector<std::vector<double>>;

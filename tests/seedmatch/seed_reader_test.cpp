@@ -12,6 +12,8 @@
 #include <streambuf>
 #include <utility>
 
+using namespace seedtools;
+
 namespace {
 
 // The seeds of a numeric file holding `text`, read as seedmatch reads them

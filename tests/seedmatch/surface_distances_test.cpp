@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // The same doubles bit for bit: -0 and 0 differ, as the file's text does.

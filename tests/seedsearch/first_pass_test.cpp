@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // Thirty pockets of different sizes and numbers: the fixture collection's

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+using namespace seedtools;
+
 namespace {
 
 const std::string kCollection = std::string(TEST_DATA_DIR) + "/seedsearch/collection";

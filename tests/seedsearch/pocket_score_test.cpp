@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace seedtools;
+
 namespace {
 
 std::vector<SEED> fixture(const std::string& name) {

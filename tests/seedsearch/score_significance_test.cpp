@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 TEST(ScoreSignificance, UpperNormalTailAboutTheLineInTheSizeRatio) {
     const ScoreBackground background{0.1, 0.4, 0.05};
     // 20 and 40 seeds: r = 0.5, the line at 0.3.

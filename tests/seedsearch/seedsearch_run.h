@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // Helpers of the whole-program tests of seedsearch.
 
 // One folder per test process for every file the tests write.
@@ -39,3 +41,5 @@ inline std::vector<std::vector<std::string>> table(const std::string& text, char
     }
     return rows;
 }
+
+}  // namespace seedtools

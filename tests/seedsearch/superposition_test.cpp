@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace seedtools;
+
 namespace {
 
 // Rotation by `angle` about the unit axis (Rodrigues' formula).

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 // `seedsearch view` on the FKBP12 pair of the demo: the pockets around DMSO
 // (1D7H) and DSS (1D7I) as seeddesc describes them with the demo's options.
 

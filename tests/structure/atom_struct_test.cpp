@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 TEST(AtomStruct, FreshRecordPrintsEightyBlankAndZeroColumns) {
     ATOMStruct rec;
     rec.init();

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+using namespace seedtools;
+
 namespace {
 
 // A MOL2 file of the given atom types and 1-based bonds, read and typed.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 namespace {
 
 ProcessPDB readMol2Text(const std::string& text, int expectedResult, std::string* output = nullptr) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 TEST(ReadPDB, TakesEveryFieldFromItsColumns) {
     const std::string full =
         "HETATM   42  OXTALIG Z-123i    -12.500   3.2501234.125  0.75 99.50 ext      Fe2+\n";

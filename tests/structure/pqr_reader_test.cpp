@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 namespace {
 
 // Two atoms as a MOL2 read leaves them: positions, no record name.

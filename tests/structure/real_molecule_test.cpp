@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seedtools;
+
 namespace {
 
 // The repository's copy of the FKBP12 / DMSO example inputs.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+namespace seedtools {
+
 // One input file with the given text, removed again when the test is done.
 class TempFile {
 public:
@@ -56,3 +58,5 @@ inline ProcessPDB readPdbText(const std::string& text) {
     EXPECT_EQ(structure.ReadPDB(file.path()), 1);
     return structure;
 }
+
+}  // namespace seedtools

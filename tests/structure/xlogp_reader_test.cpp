@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+using namespace seedtools;
+
 namespace {
 
 ProcessPDB atomsWithSerials(const std::vector<int>& serials) {

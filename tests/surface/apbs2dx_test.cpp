@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 ATOMStruct atomAt(float x, float y, float z) {

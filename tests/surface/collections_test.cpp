@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 Surf pointAt(const GridFrame& frame, int a, int b, int c) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+using namespace seedtools;
+
 TEST(RoundHalfAway, AgreesWithTheLibraryAtHalvesAroundThemAndBeyondItsShortRange) {
     const double below = std::nextafter(0.5, 0.0);
     const double cases[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 29.5, -30.5, below, -below,

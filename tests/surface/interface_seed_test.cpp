@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // Seeds on an 11^3 grid at 1.0 A centred on the origin: grid index g lies at

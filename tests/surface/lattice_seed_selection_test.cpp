@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 using Point = std::array<double, 3>;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // A surface on a 41^3 grid at 0.5 A centred on the origin: grid point

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+using namespace seedtools;
+
 // The per-seed and per-point stages on one thread and on several, on the
 // FKBP12 pocket map: every value, list and message must come out the same,
 // bit for bit.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 using Index3 = std::array<int, 3>;

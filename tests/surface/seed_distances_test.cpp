@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 std::vector<float> distancesOf(const SeedGridFixture& f, int i) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 std::vector<std::string> linesOf(const std::string& text) {

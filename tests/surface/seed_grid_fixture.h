@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace seedtools {
+
 // A surface and its seeds on a small grid, filled point by point as the
 // surface builder fills them: every seed sits on its own surface point, which
 // carries the seed's position, and both grid tables are kept up to date. The
@@ -68,3 +70,5 @@ inline std::string atomLine(const char* record, int serial, float x, float y, fl
                   serial, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
     return line;
 }
+
+}  // namespace seedtools

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // The grid index of every seed, in collection order.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // The seed stages in the driver's order on the FKBP12 pocket map with its

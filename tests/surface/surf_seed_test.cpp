@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 void expectFatal(const std::function<void()>& call, const std::string& message, int status) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace seedtools;
+
 namespace {
 
 // A solvent mask on the fixture's grid: 0 everywhere, `solvent` at the

@@ -12,6 +12,8 @@
 #include "scaled_geometrical_moments.h"
 #include "voxel_grid.h"
 
+using namespace seedtools;
+
 namespace {
 
 bool closeRelative(double a, double b, double tol)

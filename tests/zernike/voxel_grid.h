@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace seedtools {
+
 // A cubic test grid, voxel (x, y, z) at x + D * (y + D * z), the layout the
 // moment classes read.
 struct VoxelGrid {
@@ -51,3 +53,5 @@ inline VoxelGrid makeBlob(int D, double radius, double keep, double spread, uint
     }
     return grid;
 }
+
+}  // namespace seedtools

@@ -11,6 +11,8 @@
 #include "voxel_grid.h"
 #include "zernike_descriptor.h"
 
+using namespace seedtools;
+
 namespace {
 
 const double kPi = 3.14159265358979323846;

@@ -13,6 +13,8 @@
 #include "voxel_grid.h"
 #include "zernike_moments.h"
 
+using namespace seedtools;
+
 namespace {
 
 const double kPi = 3.14159265358979323846;

@@ -1,0 +1,139 @@
+#include "view_run.h"
+
+#include "comparison_view.h"
+#include "fatal_error.h"
+#include "output_guard.h"
+#include "pair_table.h"
+#include "protein_file.h"
+#include "pymol_render.h"
+#include "pymol_script.h"
+#include "pymol_text.h"
+#include "replace_file.h"
+#include "seed_reader.h"
+#include "view_pdb_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+namespace seedtools {
+
+namespace {
+
+// A protein with no atom this close to any seed was not the one the seed
+// file's grid was made around.
+constexpr double kRegionRadiusA = 10.0;
+
+std::vector<SEED> readPocket(const std::string& path) {
+    std::vector<SEED> seeds;
+    try {
+        readSeed(path.c_str(), seeds);
+    } catch (const FatalError& error) {
+        // On standard error, with the other messages of view.
+        throw FatalError("seedsearch view: " + error.message, error.status, FatalError::Stream::Err);
+    }
+    return seeds;
+}
+
+void requireSameRegion(const std::vector<SEED>& seeds, const std::string& seedPath,
+                       const std::vector<ATOMStruct>& atoms, const std::string& proteinPath) {
+    if (seeds.empty() || anyAtomNearSeeds(seeds, atoms, kRegionRadiusA)) return;
+    throw FatalError("seedsearch view: protein file " + proteinPath + " has no atom within 10 A of any seed of " +
+                         seedPath + ": it is not the protein that seed file was made from\n",
+                     1, FatalError::Stream::Err);
+}
+
+// `path` as the script is to name it when run in `folder`: relative where
+// both lie below one top folder (a project tree moved whole still works),
+// else absolute.
+std::string scriptPathOf(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::weakly_canonical(fs::absolute(path));
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder.empty() ? "." : folder));
+    const auto top = [](const fs::path& p) { return std::next(p.begin()) == p.end() ? fs::path() : *std::next(p.begin()); };
+    const fs::path relative = target.lexically_relative(base);
+    if (relative.empty() || top(target) != top(base)) return target.string();
+    return relative.string();
+}
+
+std::string fixed3(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& prefix = options.outPrefix;
+    const std::string pairsPath = prefix + "_pairs.tsv";
+    const std::string superposedPath = prefix + "_superposed.pdb";
+    const std::string seedsPath = prefix + "_seeds.pdb";
+    const std::string scriptPath = prefix + ".pml";
+    const std::string picturePath = prefix + ".png";
+    const std::string folder = std::filesystem::path(scriptPath).parent_path().string();
+    const PymolScriptFiles files{scriptPathOf(options.proteinA, folder), fileName(superposedPath), fileName(seedsPath),
+                                 fileName(picturePath)};
+    // Refused before anything is read or written.
+    requireScriptSafe(prefix, "the output prefix");
+    requireScriptSafe(files.proteinA, "the protein file name");
+    const OutputGuard guard("seedsearch view", {pairsPath, superposedPath, seedsPath, scriptPath, picturePath});
+    guard.refuseAsInput(options.seedsA, "the seed file of pocket A");
+    guard.refuseAsInput(options.seedsB, "the seed file of pocket B");
+    guard.refuseAsInput(options.proteinA, "the protein file of pocket A");
+    guard.refuseAsInput(options.proteinB, "the protein file of pocket B");
+
+    const std::vector<SEED> seedsA = readPocket(options.seedsA);
+    const std::vector<SEED> seedsB = readPocket(options.seedsB);
+    const std::vector<ATOMStruct> proteinA = readProteinFile(options.proteinA);
+    const std::vector<ATOMStruct> proteinB = readProteinFile(options.proteinB);
+    requireSameRegion(seedsA, options.seedsA, proteinA, options.proteinA);
+    requireSameRegion(seedsB, options.seedsB, proteinB, options.proteinB);
+
+    const ComparisonView view = viewComparison(seedsA, seedsB, proteinA, proteinB, options.match);
+
+    const PairTableSource source{options.seedsA,
+                                 options.seedsB,
+                                 options.proteinA,
+                                 options.proteinB,
+                                 static_cast<int>(seedsA.size()),
+                                 static_cast<int>(seedsB.size()),
+                                 options.match};
+    replaceFile(pairsPath, "the pair table",
+                [&](std::ostream& file) { writePairTable(view, seedsA, seedsB, source, file); });
+    replaceFile(superposedPath, "the superposed protein",
+                [&](std::ostream& file) { writeMovedProtein(proteinB, view.superposition.transform, file); });
+    replaceFile(seedsPath, "the seed pseudo-atoms",
+                [&](std::ostream& file) { writeSeedPseudoAtoms(seedsA, seedsB, view, file); });
+    replaceFile(scriptPath, "the PyMOL script",
+                [&](std::ostream& file) { writePymolScript(files, view, options.match.T, options.quality, file); });
+
+    const Superposition& fit = view.superposition;
+    out << view.pairs.size() << " pairs of " << seedsA.size() << " and " << seedsB.size() << " seeds; rmsd "
+        << fixed3(fit.rmsdA) << " A, " << fit.pairsWithin2A << " pairs within 2 A\n";
+    out << "wrote " << pairsPath << ", " << superposedPath << ", " << seedsPath << ", " << scriptPath << '\n';
+    if (!options.picture) return;
+    const std::string rendered = renderPymolPicture(folder, [&](std::ostream& file, const std::string& pictureName) {
+        PymolScriptFiles rendering = files;
+        rendering.picture = pictureName;
+        writePymolScript(rendering, view, options.match.T, options.quality, file);
+    });
+    if (rendered.empty()) {
+        err << "seedsearch view: no pymol on PATH (Debian package pymol): " << picturePath
+            << " not rendered; the other files are written\n";
+        return;
+    }
+    if (std::rename(rendered.c_str(), picturePath.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(rendered.c_str());
+        throw FatalError("seedsearch view: cannot write the picture " + picturePath + ": " + reason + "\n", 1,
+                         FatalError::Stream::Err);
+    }
+    out << "picture: " << picturePath << '\n';
+}
+
+}  // namespace seedtools
