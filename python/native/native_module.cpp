@@ -13,6 +13,8 @@
 #include <array>
 #include <memory>
 
+using namespace seedtools;
+
 namespace py = pybind11;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace seedtools {
+
 namespace {
 
 bool isLabelledFile(const std::string& path) {
@@ -82,3 +84,5 @@ NativeSearch searchNative(const std::vector<std::string>& queries, const std::st
     writeResultTable(outcome.hits, variantColumns, json, table);
     return {table.str(), outcome.skipped, outcome.warnings};
 }
+
+}  // namespace seedtools

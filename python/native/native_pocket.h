@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace seedtools {
+
 // What the Python package holds of one pocket: the seeds as the comparison
 // reads them and, when the pocket came from the labelled form, that form's
 // records with their numbers as text, so that writing it back changes no digit.
@@ -50,3 +52,5 @@ struct NativeSearch {
 };
 NativeSearch searchNative(const std::vector<std::string>& queries, const std::string& db,
                           const SearchSettings& settings);
+
+}  // namespace seedtools
