@@ -161,6 +161,8 @@ FileIdentity PocketCollection::identity(std::size_t i) const {
     return packed_ ? FileIdentity{} : fileIdentity(files_[i].path);
 }
 
+std::string PocketCollection::seedFilePath(std::size_t i) const { return packed_ ? std::string() : files_[i].path; }
+
 bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& problem) const {
     seeds.clear();
     if (packed_) {

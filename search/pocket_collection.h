@@ -45,6 +45,9 @@ public:
 
     std::size_t size() const;
     std::string name(std::size_t i) const;
+    // The seed file of pocket i as the program opens it; empty for a pocket
+    // of a packed collection, which has none.
+    std::string seedFilePath(std::size_t i) const;
     // The name a packed collection keeps for pocket i: the list's chosen name
     // when it gave one, else the path name.
     std::string storedName(std::size_t i) const;

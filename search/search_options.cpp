@@ -43,9 +43,12 @@ SearchOptions parseSearchOptions(const std::vector<std::string>& args, bool stde
             settings.threads = in.count(arg);
         } else if (arg == "--format") {
             const std::string& name = in.value(arg);
-            if (!parseTableFormat(name, options.style.format)) {
-                in.fail("--format takes tsv, json or csv, not \"" + name + "\"");
+            options.page = name == "html";
+            if (!options.page && !parseTableFormat(name, options.style.format)) {
+                in.fail("--format takes tsv, json, csv or html, not \"" + name + "\"");
             }
+        } else if (arg == "--views") {
+            options.pageViews = in.count(arg);
         } else if (arg == "--digits") {
             options.style.digits = in.count(arg);
             if (options.style.digits > 17) in.fail("--digits takes 0 to 17 (0: every digit)");
@@ -232,7 +235,14 @@ Output:
   --top K          hits kept per query, best first (default 100; 0: all;
                    with --all every row unless given)
   --min-score S    keep only hits scoring at least S
-  --format F       tsv (default), json or csv
+  --format F       tsv (default), json, csv or html: one page that opens from
+                   disk, with the table (sortable, filterable), a 3D view of
+                   the superposition of each top hit and, with --all, the
+                   score matrix ordered by a clustering; each pocket's
+                   protein and ligand are the protein.pqr (or protein.pdb)
+                   and ligand.pdb beside its seed file
+  --views N        with --format html, the hits ranked N or better of each
+                   query get a 3D view (default 20)
   -o FILE          write the table to FILE (atomically) instead of
                    standard output
   --progress       progress bar on standard error (the default when standard

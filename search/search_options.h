@@ -19,6 +19,8 @@ struct SearchOptions {
     bool compact = false;              // Pack: invariants in 16 bits
     bool scoreVariants = false;        // add the standard variant columns
     TableStyle style;
+    bool page = false;   // --format html: the results page instead of a table
+    int pageViews = 20;  // the page's 3D views: hits ranked this high or higher
     PocketNames names = PocketNames::Chosen;
     bool matrix = false;               // All: a square score matrix instead of rows
     std::string outputPath;            // empty: standard output

@@ -6,6 +6,7 @@
 #include "progress_bar.h"
 #include "replace_file.h"
 #include "result_table.h"
+#include "results_page.h"
 #include "score_matrix_table.h"
 #include "search_options.h"
 #include "search_run.h"
@@ -37,6 +38,23 @@ void writeTable(const std::string& path, const std::function<void(std::ostream&)
     } else {
         replaceFile(path, "the result table", write);
     }
+}
+
+void writeSearchPage(const SearchOptions& options, const SearchOutcome& outcome,
+                     const std::vector<TableColumn>& variantColumns, const PocketCollection& collection,
+                     std::ostream& out) {
+    ResultsPageInput page;
+    page.outcome = &outcome;
+    page.variantColumns = variantColumns;
+    const PocketCollection queries = PocketCollection::fromFiles(options.queries, options.names);
+    if (options.mode == SearchOptions::Mode::Search) page.queries = &queries;
+    page.targets = &collection;
+    page.settings = options.settings;
+    page.views = options.pageViews;
+    page.runLine = "seedsearch";
+    for (const std::string& query : options.queries) page.runLine += " " + query;
+    page.runLine += (options.mode == SearchOptions::Mode::All ? " --all " : " --db ") + options.db;
+    writeResultsPage(page, out);
 }
 
 int run(const SearchOptions& options) {
@@ -76,8 +94,13 @@ int run(const SearchOptions& options) {
     }
     // A small chance that an unrelated pocket scores as high: more similar.
     if (settings.significance) variantColumns.push_back({"p_value", ColumnDirection::Lower});
-    writeTable(options.outputPath,
-               [&](std::ostream& out) { writeResultTable(outcome.hits, variantColumns, options.style, out); });
+    writeTable(options.outputPath, [&](std::ostream& out) {
+        if (options.page) {
+            writeSearchPage(options, outcome, variantColumns, collection, out);
+        } else {
+            writeResultTable(outcome.hits, variantColumns, options.style, out);
+        }
+    });
     return reportSkipped(outcome.skipped);
 }
 

@@ -307,4 +307,18 @@ PYBIND11_MODULE(_native, m) {
           py::arg("queries"), py::arg("db"), py::arg("weights"), py::arg("threshold"), py::arg("norm"),
           py::arg("position_weight"), py::arg("position_scale"), py::arg("top"), py::arg("min_score"),
           py::arg("threads"), py::arg("keep_going"), py::arg("strict"));
+    m.def("results_page",
+          [](const std::vector<std::string>& queries, const std::string& db, const std::array<double, 3>& weights,
+             double threshold, const std::string& norm, double positionWeight, double positionScale, int top,
+             double minScore, int threads, int views) {
+              SearchSettings settings = settingsOf(weights, threshold, norm, positionWeight, positionScale);
+              settings.top = top;
+              settings.minScore = minScore;
+              settings.threads = threads;
+              py::gil_scoped_release release;
+              return searchPageNative(queries, db, settings, views);
+          },
+          py::arg("queries"), py::arg("db"), py::arg("weights"), py::arg("threshold"), py::arg("norm"),
+          py::arg("position_weight"), py::arg("position_scale"), py::arg("top"), py::arg("min_score"),
+          py::arg("threads"), py::arg("views"));
 }

@@ -53,4 +53,9 @@ struct NativeSearch {
 NativeSearch searchNative(const std::vector<std::string>& queries, const std::string& db,
                           const SearchSettings& settings);
 
+// The same search written as seedsearch's results page (--format html), with
+// a 3D view of each query's hits ranked `views` or better.
+std::string searchPageNative(const std::vector<std::string>& queries, const std::string& db,
+                             const SearchSettings& settings, int views);
+
 }  // namespace seedtools

@@ -8,6 +8,7 @@ calls release the GIL, so pockets can be described or compared on Python
 threads side by side; `threads` works as the programs' -j does.
 """
 
+import html
 import json
 import math
 import os
@@ -163,3 +164,39 @@ def search(query, db, top=None, weights=(1, 1, 1), threshold=2, min_score=None, 
                    threads=threads, keep_going=keep_going, strict=strict, norm=norm,
                    position_weight=position_weight, position_scale=position_scale,
                    as_frame=as_frame)
+
+
+class ResultsPage:
+    """seedsearch's results page (--format html): `.html` is the page's text,
+    `.save(path)` writes it, and a notebook shows it in place."""
+
+    def __init__(self, text):
+        self.html = text
+
+    def save(self, path):
+        with open(os.fspath(path), "w", encoding="utf-8") as out:
+            out.write(self.html)
+
+    def _repr_html_(self):
+        # The page in a frame of its own, so that its scripts and styles stay
+        # out of the notebook's; the attribute holds the page as text.
+        return ('<iframe style="width: 100%; height: 900px; border: none" srcdoc="'
+                + html.escape(self.html, quote=True) + '"></iframe>')
+
+
+def results_page(query, db, views=20, top=None, weights=(1, 1, 1), threshold=2, min_score=None,
+                 threads=1, norm="larger", position_weight=0.0, position_scale=2.0):
+    """The search of `search` as seedsearch's results page: the ranked table and
+    a 3D view (3Dmol.js, embedded) of each query's hits ranked `views` or
+    better, with each pocket's protein.pqr (or protein.pdb) and ligand.pdb
+    found beside its seed file; with `query` None the score matrix of every
+    pair as well. In a notebook the returned page shows itself.
+    """
+    queries = [] if query is None else ([os.fspath(query)] if isinstance(query, (str, os.PathLike))
+                                        else [os.fspath(q) for q in query])
+    if top is None:
+        top = 0 if query is None else 100
+    return ResultsPage(native().results_page(
+        queries, os.fspath(db), tuple(float(w) for w in weights), float(threshold), norm,
+        float(position_weight), float(position_scale), int(top),
+        -math.inf if min_score is None else float(min_score), int(threads), int(views)))

@@ -234,3 +234,39 @@ def test_package_imports_without_the_compiled_module(paths, tmp_path):
                             env={**os.environ, "PYTHONPATH": str(tmp_path)})
     assert result.returncode == 0, result.stderr
     assert "build the project" in result.stdout and "make" in result.stdout
+
+
+def page_data(text):
+    start = text.index('<script type="application/json" id="seedsearch-data">')
+    body = text[text.index(">", start) + 1:text.index("</script>", start)]
+    assert "<" not in body and ">" not in body and "&" not in body
+    return json.loads(body)
+
+
+def test_results_page_holds_the_programs_page(paths, fkbp, tmp_path):
+    # A collection of prepared sets: seed file, protein and ligand side by side,
+    # one of them under a name that is markup.
+    sets = tmp_path / "sets"
+    for name, example, folder in (("dmso", "fkbp_1d7h_dmso", "dmso"), ("dss", "fkbp_1d7i_dss", "<b>dss&amp;")):
+        target = sets / folder
+        target.mkdir(parents=True)
+        shutil.copy(fkbp[name], target / "pocket.seed")
+        for file in ("protein.pqr", "ligand.pdb"):
+            shutil.copy(os.path.join(paths.examples, example, file), target)
+    query = sets / "dmso" / "pocket.seed"
+    program = run(paths.seedsearch, query, "--db", sets, "--format", "html", "-o", tmp_path / "page.html")
+    assert program.returncode == 0, program.stderr
+    want = page_data((tmp_path / "page.html").read_text())
+    page = seedtools.results_page(query, sets)
+    got = page_data(page.html)
+    assert got["run"] != want["run"]
+    del got["run"], want["run"]
+    assert got == want
+    same_rows(want["rows"], program_table(paths, query, "--db", sets))
+    assert any("<b>dss&amp;" in row["target"] for row in want["rows"])
+    # Every hit is viewed; each pocket's protein and ligand are in the page once.
+    assert len(want["views"]) == len(want["rows"]) > 0 and len(want["pockets"]) == 2
+    assert all(p["protein"].startswith("ATOM") and "HETATM" in p["ligand"] for p in want["pockets"])
+    page.save(tmp_path / "saved.html")
+    assert (tmp_path / "saved.html").read_text() == page.html
+    assert page._repr_html_().startswith("<iframe") and "<script" not in page._repr_html_()
