@@ -1,6 +1,7 @@
 #include "input_file.h"
 
 #include "fatal_error.h"
+#include "regular_file.h"
 
 #include <climits>
 #include <fstream>
@@ -32,6 +33,8 @@ gzFile handle(void* file) { return static_cast<gzFile>(file); }
 }  // namespace
 
 InputFile::InputFile(const std::string& path) : path_(path) {
+    const std::string notRegular = whyNotRegularFile(path);
+    if (!notRegular.empty()) throw FatalError("Cannot read file " + path + ": " + notRegular + "\n", 1);
     gzFile file = gzopen(path.c_str(), "rb");
     if (file == nullptr) return;
     gzbuffer(file, 1 << 17);

@@ -10,6 +10,9 @@ namespace seedtools {
 // way. The gzip magic bytes decide, not the file name.
 class InputFile {
 public:
+    // Not open when the file cannot be opened; throws FatalError (status 1)
+    // when the path is not a regular file (a FIFO would block, a device
+    // never end).
     explicit InputFile(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;

@@ -68,7 +68,8 @@ void completeMolecule(const RunConfig& config, ProcessPDB& molecule, ProcessPDB 
     if (config.hasLigand) {
         ProcessPDB ligand;
         ligand.ReadPDB(config.ligandPdb);
-        if (ligand.size() == 0) throw refusedFile("-l", config.ligandPdb, "holds no ATOM or HETATM record");
+        // Callers know a ligand file without atoms by this text and status.
+        if (ligand.size() == 0) throw FatalError("no atom or hetatm found in " + config.ligandPdb + "\n", -1);
     }
 }
 

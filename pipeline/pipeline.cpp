@@ -6,6 +6,7 @@
 #include "molecule_stage.h"
 #include "output_guard.h"
 #include "parallel_loop.h"
+#include "regular_file.h"
 #include "process_local.h"
 #include "replace_file.h"
 #include "seed_distances.h"
@@ -343,9 +344,10 @@ void writeSeedFile(const RunConfig& config, const SeedVec& seeds, const ProcessP
     if (config.hasLigand) std::cout << "I am ok here\n";
 }
 
-// The files this run writes must not be its inputs: each is replaced whole,
-// and the input it overwrote would be lost. Checked before anything is read.
-void refuseOutputsOverInputs(const RunConfig& config) {
+// Checked before anything is read: every input is a regular file (a device
+// never ends, a FIFO blocks), and none is a file this run writes, since each
+// output is replaced whole and the input it overwrote would be lost.
+void checkInputFiles(const RunConfig& config) {
     const OutputNames& out = config.out;
     std::vector<std::string> outputs;
     if (!config.hasSeedDxInput) outputs.push_back(out.seedFile);
@@ -357,20 +359,28 @@ void refuseOutputsOverInputs(const RunConfig& config) {
         if (config.hasLigand) outputs.push_back(out.pocDx);
     }
     const OutputGuard guard("seeddesc", outputs, 1, FatalError::Stream::Out);
-    guard.refuseAsInput(config.smolDx, "the -s map");
-    guard.refuseAsInput(config.mol2File, "the -mol2 file");
-    if (config.hasPot) guard.refuseAsInput(config.potDx, "the -d map");
-    if (config.hasPdb) guard.refuseAsInput(config.pdbFile, "the -p file");
-    if (config.hasPqr) guard.refuseAsInput(config.pqrFile, "the -q file");
-    if (config.hasLigand) guard.refuseAsInput(config.ligandPdb, "the -l file");
-    if (config.hasXlogp) guard.refuseAsInput(config.xlogpFile, "the -xlp file");
-    if (config.hasSeedDxInput) guard.refuseAsInput(config.seedDxInput, "the -sf file");
+    const struct {
+        const char* option;
+        const std::string& path;
+        bool given;
+        bool read;
+    } inputs[] = {{"-s", config.smolDx, true, true},          {"-mol2", config.mol2File, true, true},
+                  {"-d", config.potDx, config.hasPot, true},    {"-p", config.pdbFile, config.hasPdb, false},
+                  {"-q", config.pqrFile, config.hasPqr, true},  {"-l", config.ligandPdb, config.hasLigand, true},
+                  {"-xlp", config.xlogpFile, config.hasXlogp, true},
+                  {"-sf", config.seedDxInput, config.hasSeedDxInput, false}};
+    for (const auto& input : inputs) {
+        if (!input.given) continue;
+        guard.refuseAsInput(input.path, std::string("the ") + input.option + " file");
+        const std::string notRegular = input.read ? whyNotRegularFile(input.path) : "";
+        if (!notRegular.empty()) throw FatalError(std::string(input.option) + " " + input.path + ": " + notRegular + "\n", 1);
+    }
 }
 
 }  // namespace
 
 int runSeeddesc(const RunConfig& config, StageTimes* times) {
-    refuseOutputsOverInputs(config);
+    checkInputFiles(config);
     StageClock clock(times);
     const int threads = resolveThreadCount(config.jobs);
     ProcessPDB molecule;

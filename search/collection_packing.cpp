@@ -9,9 +9,9 @@
 
 namespace seedtools {
 
-std::vector<std::string> packCollection(const PocketCollection& collection, const std::string& path, int threads,
-                                        bool keepGoing, bool progress, std::ostream& progressOut,
-                                        InvariantPrecision precision) {
+std::vector<std::string> packCollection(const PocketCollection& collection, const std::string& source,
+                                        const std::string& path, int threads, bool keepGoing, bool progress,
+                                        std::ostream& progressOut, InvariantPrecision precision) {
     // Pockets are read a batch at a time on every thread and written in
     // order, so memory holds one batch and not the collection.
     constexpr std::size_t kBatch = 256;
@@ -27,7 +27,15 @@ std::vector<std::string> packCollection(const PocketCollection& collection, cons
         for (;;) {
             if (at == count) {
                 start += count;
-                if (start >= collection.size()) return false;
+                if (start >= collection.size()) {
+                    // A pack of nothing would be searched as a collection
+                    // that matches nothing.
+                    if (skipped.size() == collection.size()) {
+                        throw FatalError("seedsearch: no pocket of " + source + " could be read: nothing packed\n", 1,
+                                         FatalError::Stream::Err);
+                    }
+                    return false;
+                }
                 count = std::min(kBatch, collection.size() - start);
                 at = 0;
                 runParallelLoop(static_cast<int>(count), workers, [&](int index, int) {

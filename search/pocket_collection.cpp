@@ -3,12 +3,13 @@
 #include "fatal_error.h"
 #include "labelled_seed_file.h"
 #include "packed_collection.h"
+#include "regular_file.h"
+#include "seed_list.h"
 #include "seed_reader.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <string_view>
 #include <system_error>
 
 namespace seedtools {
@@ -24,20 +25,19 @@ bool isSeedFileName(const fs::path& path) {
     return extension == ".seed" || extension == ".seeds";
 }
 
-// Control characters would break the rows of the result table.
-void requirePrintableName(const std::string& name, const std::string& where) {
+// Control characters would break the rows of the result table: such a
+// pocket cannot be written, and is skipped like an unreadable one.
+std::string unwritableName(const std::string& name, const std::string& where) {
     for (char c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            fail(where + "the pocket name \"" + name + "\" holds a control character (tab, line end, ...)");
+            return where + "the pocket name \"" + name + "\" holds a control character (tab, line end, ...)";
         }
     }
+    return "";
 }
 
-std::string trimmed(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return std::string(text);
+bool isCompressedSeedFileName(const fs::path& path) {
+    return path.extension() == ".gz" && isSeedFileName(path.stem());
 }
 
 // A list of seed files must be text: a NUL byte says it is something else.
@@ -73,10 +73,7 @@ void PocketCollection::namePacked(PocketNames names) {
 
 PocketCollection PocketCollection::fromFiles(const std::vector<std::string>& paths, PocketNames names) {
     PocketCollection collection;
-    for (const std::string& path : paths) {
-        requirePrintableName(path, "");
-        collection.files_.push_back({path, path, "", ""});
-    }
+    for (const std::string& path : paths) collection.files_.push_back({path, path, "", "", unwritableName(path, "")});
     collection.nameFiles(names);
     return collection;
 }
@@ -88,22 +85,32 @@ PocketCollection PocketCollection::open(const std::string& db, PocketNames names
     if (error || !fs::exists(status)) fail("Cannot open the collection " + db + ": no such file or folder");
 
     if (fs::is_directory(status)) {
+        std::size_t compressed = 0;
         fs::recursive_directory_iterator it(db, error), end;
         for (; !error && it != end; it.increment(error)) {
-            if (!it->is_regular_file(error) || !isSeedFileName(it->path())) continue;
+            if (!it->is_regular_file(error)) continue;
+            if (isCompressedSeedFileName(it->path())) ++compressed;
+            if (!isSeedFileName(it->path())) continue;
             const std::string name = it->path().lexically_relative(db).generic_string();
-            requirePrintableName(name, db + ": ");
-            collection.files_.push_back({name, it->path().string(), "", ""});
+            collection.files_.push_back({name, it->path().string(), "", "", unwritableName(name, db + ": ")});
         }
         if (error) fail("Cannot list the folder " + db + ": " + error.message());
+        if (collection.files_.empty()) {
+            fail("no .seed or .seeds file under " + db + "; compressed seed files are not read" +
+                 (compressed > 0 ? " (" + std::to_string(compressed) + " found: unpack them with gunzip)" : ""));
+        }
         std::sort(collection.files_.begin(), collection.files_.end(),
                   [](const SeedFile& a, const SeedFile& b) { return a.name < b.name; });
         collection.nameFiles(names);
         return collection;
     }
 
+    const std::string notRegular = whyNotRegularFile(db);
+    if (!notRegular.empty()) fail("Cannot read the collection " + db + ": " + notRegular);
+    if (fs::file_size(db, error) == 0 && !error) fail("The collection " + db + " is an empty file: no pocket in it");
     if (isPackedCollection(db)) {
         collection.packed_ = std::make_unique<PackedCollection>(db);
+        if (collection.packed_->size() == 0) fail("The packed collection " + db + " holds no pocket");
         collection.namePacked(names);
         return collection;
     }
@@ -121,24 +128,48 @@ PocketCollection PocketCollection::open(const std::string& db, PocketNames names
     }
     in.clear();
     in.seekg(0);
-    const fs::path base = fs::path(db).parent_path();
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        const std::size_t tab = line.find('\t');
-        const std::string entry = trimmed(std::string_view(line).substr(0, tab));
-        const std::string chosen = tab == std::string::npos ? "" : trimmed(std::string_view(line).substr(tab + 1));
-        if (entry.empty() || entry.front() == '#') continue;
-        const std::string where = db + ":" + std::to_string(lineNumber) + ": ";
-        requirePrintableName(entry, where);
-        requirePrintableName(chosen, where);
-        const fs::path path(entry);
-        collection.files_.push_back({entry, path.is_absolute() ? entry : (base / path).string(), where, chosen});
+    for (ListedSeedFile& listed : readSeedList(in, db)) {
+        const std::string where = db + ":" + std::to_string(listed.line) + ": ";
+        std::string problem = unwritableName(listed.name, where);
+        if (problem.empty()) problem = unwritableName(listed.chosen, where);
+        collection.files_.push_back({std::move(listed.name), std::move(listed.path), where, std::move(listed.chosen),
+                                     std::move(problem), listed.line});
     }
     if (in.bad()) fail("Cannot read the collection " + db);
+    if (collection.files_.empty()) fail("The list " + db + " names no seed file");
+    collection.findRepeatedFiles();
     collection.nameFiles(names);
     return collection;
+}
+
+void PocketCollection::findRepeatedFiles() {
+    // Each file by its normal path, with its place in the list: sorted, a
+    // path named again follows its first naming.
+    std::vector<std::pair<std::string, std::size_t>> byPath;
+    byPath.reserve(files_.size());
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        byPath.emplace_back(fs::path(files_[i].path).lexically_normal().string(), i);
+    }
+    std::sort(byPath.begin(), byPath.end());
+    std::vector<std::size_t> again;
+    std::size_t first = 0;
+    for (std::size_t k = 1; k < byPath.size(); ++k) {
+        if (byPath[k].first != byPath[first].first) {
+            first = k;
+            continue;
+        }
+        const SeedFile& file = files_[byPath[k].second];
+        repeated_.push_back(file.origin + "names " + file.name + " again: the same file as line " +
+                            std::to_string(files_[byPath[first].second].line));
+        again.push_back(byPath[k].second);
+    }
+    // In the order of the list.
+    std::vector<std::size_t> order(again.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return again[x] < again[y]; });
+    std::vector<std::string> inOrder;
+    for (std::size_t k : order) inOrder.push_back(repeated_[k]);
+    repeated_.swap(inOrder);
 }
 
 void PocketCollection::refuseAsInputs(const OutputGuard& guard) const {
@@ -170,6 +201,10 @@ bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::str
         return true;
     }
     const SeedFile& file = files_[i];
+    if (!file.nameProblem.empty()) {
+        problem = file.nameProblem;
+        return false;
+    }
     try {
         readSeed(file.path.c_str(), seeds);
     } catch (const FatalError& error) {

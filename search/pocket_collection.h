@@ -30,7 +30,11 @@ class PackedCollection;
 class PocketCollection {
 public:
     // Opens DB, deciding its kind by what it is. Throws FatalError (status
-    // 1) when it is none of the three or cannot be read.
+    // 1) when it is none of the three, cannot be read (a device or a FIFO is
+    // not read), or holds no pocket: a search of nothing would look like a
+    // search that found nothing. A pocket whose name holds a control
+    // character cannot be written into a result table: tryLoad reports it
+    // as it reports an unreadable seed file.
     static PocketCollection open(const std::string& db, PocketNames names = PocketNames::Chosen);
     static PocketCollection fromFiles(const std::vector<std::string>& paths,
                                       PocketNames names = PocketNames::Chosen);
@@ -42,6 +46,11 @@ public:
     // Throws FatalError when a seed file of the collection is one of the
     // guard's outputs (a packed collection is one file, checked by name).
     void refuseAsInputs(const OutputGuard& guard) const;
+
+    // One line for each list line that names a file an earlier line named
+    // (the same path, once made normal), in list order; empty for other
+    // kinds. The pocket is searched each time it is named.
+    const std::vector<std::string>& repeatedFiles() const { return repeated_; }
 
     std::size_t size() const;
     std::string name(std::size_t i) const;
@@ -66,17 +75,21 @@ private:
     struct SeedFile {
         std::string name;    // the path name
         std::string path;
-        std::string origin;  // "LIST:LINE: " for a listed file, else empty
-        std::string chosen;  // the list's second column, or empty
+        std::string origin;       // "LIST:LINE: " for a listed file, else empty
+        std::string chosen;       // the list's second column, or empty
+        std::string nameProblem;  // why a name cannot be written, else empty
+        int line = 0;             // of a listed file
     };
     PocketCollection() = default;
     // Fills names_ with the names the tables print.
     void nameFiles(PocketNames names);
     void namePacked(PocketNames names);
+    void findRepeatedFiles();
 
     std::vector<SeedFile> files_;
     std::vector<std::string> names_;
     std::unique_ptr<PackedCollection> packed_;
+    std::vector<std::string> repeated_;
 };
 
 }  // namespace seedtools

@@ -1,6 +1,7 @@
 #include "protein_file.h"
 
 #include "fatal_error.h"
+#include "regular_file.h"
 #include "process_pdb.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ std::vector<ATOMStruct> readProteinFile(const std::string& path) {
     }
     // Checked here: the readers report a file they cannot open on standard
     // output and carry on.
+    const std::string notRegular = whyNotRegularFile(path);
+    if (!notRegular.empty()) refuse(path, notRegular);
     errno = 0;
     if (!std::ifstream(path)) refuse(path, std::string("cannot be opened (") + std::strerror(errno) + ")");
 

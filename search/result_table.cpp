@@ -1,5 +1,7 @@
 #include "result_table.h"
 
+#include "utf8_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -108,16 +110,20 @@ std::string csvQuoted(const std::string& text) {
 
 std::string jsonQuoted(const std::string& text) {
     std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        std::uint32_t point = 0;
+        if (!nextCodePoint(text, at, point)) {
+            quoted += "\xef\xbf\xbd";  // U+FFFD, the replacement character
+        } else if (point == '"' || point == '\\') {
             quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+            quoted += static_cast<char>(point);
+        } else if (point < 0x20) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
             quoted += escape;
         } else {
-            quoted += c;
+            quoted.append(text, start, at - start);
         }
     }
     return quoted + '"';

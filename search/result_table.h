@@ -31,7 +31,8 @@ struct TableStyle {
 std::string csvQuoted(const std::string& text);
 
 // `text` as a JSON string: in double quotes, with quotes, backslashes and
-// control characters escaped.
+// control characters escaped, and each byte that is not part of UTF-8 text
+// replaced by U+FFFD, so that the output is UTF-8 as JSON must be.
 std::string jsonQuoted(const std::string& text);
 
 // Writes the hits as a table: one row per hit with the columns of

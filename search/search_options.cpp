@@ -259,11 +259,13 @@ First pass (a packed collection):
 Running:
   -j N             threads (default 1; 0: every core); the output is the
                    same for every N
-  --keep-going     skip seed files that cannot be read, list them at the end
-                   and end with status 2
+  --keep-going     skip seed files that cannot be read, and pockets whose
+                   name holds a control character (it would break the
+                   table's rows), list them at the end and end with status 2
   --strict         refuse two pockets whose invariant blocks differ in length
                    (different -ord, missing properties) instead of comparing
-                   them over the values both have, with a warning
+                   them over the values both have, with a warning; refuse a
+                   list that names one file twice instead of warning
   -h, --help       this text
   --version        alone: the version and the commit of the build
 
@@ -271,6 +273,12 @@ Columns: )" + columns + R"(.
 The line above the header (TSV, CSV) says which way each column goes:
 )" + directionLine(resultColumns()) + R"(
 (with --score-variants, every score_ column is higher is more similar).
+A collection that holds no pocket is refused (status 1): a folder without
+.seed or .seeds files (compressed seed files are not read), an empty list,
+an empty file. Only regular files are read: a device or a FIFO is refused.
+
+JSON is UTF-8: a name whose bytes are not UTF-8 is written with U+FFFD in
+place of each byte that is not (the TSV and CSV tables keep the bytes).
 JSON adds "transform": the superposition behind rmsd and pairs_within_2A,
 which moves the target's seeds onto the query's (x_query = rotation *
 x_target + translation), as {"rotation": [[3 numbers] x 3, row by row],

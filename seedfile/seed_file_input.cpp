@@ -1,14 +1,13 @@
 #include "seed_file_input.h"
 
 #include "fatal_error.h"
-
-#include <filesystem>
+#include "regular_file.h"
 
 namespace seedtools {
 
 std::ifstream openSeedFile(const std::string& path) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) refuseSeedFile("Cannot read seed file " + path + ": it is a folder");
+    const std::string notRegular = whyNotRegularFile(path);
+    if (!notRegular.empty()) refuseSeedFile("Cannot read seed file " + path + ": " + notRegular);
     std::ifstream in(path, std::ios::binary);
     if (!in) refuseSeedFile("Cannot open seed file " + path);
     return in;

@@ -70,9 +70,13 @@ int run(const SearchOptions& options) {
     const PocketCollection collection = PocketCollection::open(options.db, options.names);
     collection.refuseAsInputs(guard);
     const SearchSettings& settings = options.settings;
+    for (const std::string& repeated : collection.repeatedFiles()) {
+        if (settings.strict) throw FatalError("seedsearch: " + repeated + ": refused with --strict\n", 1, FatalError::Stream::Err);
+        std::cerr << "seedsearch: warning: " << repeated << '\n';
+    }
     if (options.mode == SearchOptions::Mode::Pack) {
-        return reportSkipped(packCollection(collection, options.packOutput, settings.threads, settings.keepGoing,
-                                            settings.progress, std::cerr,
+        return reportSkipped(packCollection(collection, options.db, options.packOutput, settings.threads,
+                                            settings.keepGoing, settings.progress, std::cerr,
                                             options.compact ? InvariantPrecision::Compact16 : InvariantPrecision::Exact));
     }
     if (options.matrix) {

@@ -562,24 +562,25 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedFirstOnAn
     const struct {
         std::vector<std::string> more;
         std::string message;
+        int status = 1;
     } cases[] = {
         {{"-mol2", missing}, "-mol2 " + missing + cannotOpen},
         {{"-mol2", noAtoms}, "-mol2 " + noAtoms + ": holds no atoms"},
-        {{"-mol2", dir.file("")}, "-mol2 " + dir.file("") + ": holds no atoms"},
+        {{"-mol2", dir.file("")}, "-mol2 " + dir.file("") + ": it is a folder"},
         {{"-q", missing}, "-q " + missing + cannotOpen},
         {{"-q", missing, "-psel"}, "-q " + missing + cannotOpen},
         {{"-q", noAtoms, "-psel"}, "-q " + noAtoms + ": holds no ATOM or HETATM line"},
         {{"-xlp", missing}, "-xlp " + missing + cannotOpen},
         {{"-xlp", otherAtoms}, "-xlp " + otherAtoms + ": lists none of the atoms of " + kMol2},
         {{"-l", missing}, "-l " + missing + cannotOpen},
-        {{"-l", noAtoms}, "-l " + noAtoms + ": holds no ATOM or HETATM record"},
-        {{"-l", noAtoms, "-lsc"}, "-l " + noAtoms + ": holds no ATOM or HETATM record"},
+        {{"-l", noAtoms}, "no atom or hetatm found in " + noAtoms, 255},
+        {{"-l", noAtoms, "-lsc"}, "no atom or hetatm found in " + noAtoms, 255},
         {{"-l", cutLigand}, cutLigand + ", line 1: the coordinate columns 31-54 are incomplete or not numbers: \"" +
                                 std::string(kLigandOffTheInterface).substr(0, 46) + "\""},
     };
     for (const auto& c : cases) {
         const ProgramRun r = runSeeddesc(dir, runArgs(c.more));
-        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n");
         EXPECT_EQ(filesWritten(dir, {"no_atoms.txt", "other.xlogp", "cut.pdb"}), std::set<std::string>{}) << c.message;
     }
@@ -591,7 +592,7 @@ TEST(SeeddescWallRun, AnAtomFileThatCannotBeReadOrHoldsNoAtomsIsRefusedFirstOnAn
             std::vector<std::string> more = c.more;
             more.insert(more.end(), {"-d", missing, "-j", threads});
             const ProgramRun r = runSeeddesc(dir, runArgs(more));
-            EXPECT_EQ(r.status, 1) << c.message << ", " << threads;
+            EXPECT_EQ(r.status, c.status) << c.message << ", " << threads;
             EXPECT_EQ(r.out, "OUTPUT FNS: w_ep.dx w_su.dx w_seed.dx\n" + c.message + "\n") << threads;
         }
     }
