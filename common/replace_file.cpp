@@ -80,8 +80,8 @@ std::FILE* createTemporary(const std::string& path, const std::string& what, std
 
 }  // namespace
 
-void replaceFile(const std::string& path, const std::string& what,
-                 const std::function<void(std::ostream&)>& fill) {
+std::string writeTemporaryFile(const std::string& path, const std::string& what,
+                               const std::function<void(std::ostream&)>& fill) {
     std::string tmpPath;
     std::FILE* file = createTemporary(path, what, tmpPath);
     std::string reason;
@@ -99,13 +99,52 @@ void replaceFile(const std::string& path, const std::string& what,
     }
     errno = 0;
     if (std::fclose(file) != 0 && reason.empty()) reason = errno != 0 ? std::strerror(errno) : "close failed";
-    if (reason.empty()) {
-        errno = 0;
-        if (std::rename(tmpPath.c_str(), path.c_str()) == 0) return;
-        reason = errno != 0 ? std::strerror(errno) : "rename failed";
-    }
+    if (reason.empty()) return tmpPath;
     std::remove(tmpPath.c_str());
     throw failed("write", what, path, reason);
+}
+
+void renameIntoPlace(const std::string& tmpPath, const std::string& path, const std::string& what) {
+    errno = 0;
+    if (std::rename(tmpPath.c_str(), path.c_str()) == 0) return;
+    const std::string reason = errno != 0 ? std::strerror(errno) : "rename failed";
+    std::remove(tmpPath.c_str());
+    throw failed("write", what, path, reason);
+}
+
+void replaceFile(const std::string& path, const std::string& what,
+                 const std::function<void(std::ostream&)>& fill) {
+    renameIntoPlace(writeTemporaryFile(path, what, fill), path, what);
+}
+
+StagedFiles::~StagedFiles() {
+    for (const Staged& file : staged_) std::remove(file.tmpPath.c_str());
+}
+
+std::string StagedFiles::stage(const std::string& path, const std::string& what,
+                               const std::function<void(std::ostream&)>& fill) {
+    staged_.push_back({writeTemporaryFile(path, what, fill), path, what});
+    return staged_.back().tmpPath;
+}
+
+void StagedFiles::adopt(const std::string& tmpPath, const std::string& path, const std::string& what) {
+    staged_.push_back({tmpPath, path, what});
+}
+
+void StagedFiles::commit() {
+    // Renames within one folder only fail for reasons that fail the first
+    // one too (permissions, a folder removed): the writes, where a full disk
+    // shows, are all done by now.
+    std::vector<Staged> pending;
+    pending.swap(staged_);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        try {
+            renameIntoPlace(pending[i].tmpPath, pending[i].path, pending[i].what);
+        } catch (...) {
+            for (std::size_t k = i + 1; k < pending.size(); ++k) std::remove(pending[k].tmpPath.c_str());
+            throw;
+        }
+    }
 }
 
 void reportFileSizeLimitAsWriteError() {

@@ -41,8 +41,9 @@ void writePymolScript(const PymolScriptFiles& files, const ComparisonView& view,
            "# window (PyMOL cuts a file name given to it at a semicolon: rename first).\n\n";
 
     out << "/cmd.load(" << pymolStringLiteral(files.proteinA, "the file name") << ", \"protein_a\")\n";
-    out << "/cmd.load(" << pymolStringLiteral(files.superposed, "the file name") << ", \"protein_b\")\n";
-    out << "/cmd.load(" << pymolStringLiteral(files.seeds, "the file name") << ", \"seeds\")\n\n";
+    // Both are PDB files whatever their names end in.
+    out << "/cmd.load(" << pymolStringLiteral(files.superposed, "the file name") << ", \"protein_b\", format=\"pdb\")\n";
+    out << "/cmd.load(" << pymolStringLiteral(files.seeds, "the file name") << ", \"seeds\", format=\"pdb\")\n\n";
 
     out << "remove hydro\n"
            "hide everything\n"

@@ -12,9 +12,7 @@
 #include "seed_reader.h"
 #include "view_pdb_files.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 
@@ -103,35 +101,42 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
                                  static_cast<int>(seedsA.size()),
                                  static_cast<int>(seedsB.size()),
                                  options.match};
-    replaceFile(pairsPath, "the pair table",
-                [&](std::ostream& file) { writePairTable(view, seedsA, seedsB, source, file); });
-    replaceFile(superposedPath, "the superposed protein",
-                [&](std::ostream& file) { writeMovedProtein(proteinB, view.superposition.transform, file); });
-    replaceFile(seedsPath, "the seed pseudo-atoms",
-                [&](std::ostream& file) { writeSeedPseudoAtoms(seedsA, seedsB, view, file); });
-    replaceFile(scriptPath, "the PyMOL script",
-                [&](std::ostream& file) { writePymolScript(files, view, options.match.T, options.quality, file); });
+    // Written all or none: a disk that fills up part way leaves the earlier
+    // run's files together, not some of them beside new ones.
+    StagedFiles written;
+    written.stage(pairsPath, "the pair table",
+                  [&](std::ostream& file) { writePairTable(view, seedsA, seedsB, source, file); });
+    const std::string newSuperposed =
+        written.stage(superposedPath, "the superposed protein",
+                      [&](std::ostream& file) { writeMovedProtein(proteinB, view.superposition.transform, file); });
+    const std::string newSeeds = written.stage(seedsPath, "the seed pseudo-atoms", [&](std::ostream& file) {
+        writeSeedPseudoAtoms(seedsA, seedsB, view, file);
+    });
+    written.stage(scriptPath, "the PyMOL script",
+                  [&](std::ostream& file) { writePymolScript(files, view, options.match.T, options.quality, file); });
+    const std::string rendered =
+        options.picture ? renderPymolPicture(folder,
+                                             [&](std::ostream& file, const std::string& pictureName) {
+                                                 // The picture is of the new files, not yet in place.
+                                                 PymolScriptFiles rendering = files;
+                                                 rendering.superposed = fileName(newSuperposed);
+                                                 rendering.seeds = fileName(newSeeds);
+                                                 rendering.picture = pictureName;
+                                                 writePymolScript(rendering, view, options.match.T, options.quality, file);
+                                             })
+                        : "";
+    if (!rendered.empty()) written.adopt(rendered, picturePath, "the picture");
+    written.commit();
 
     const Superposition& fit = view.superposition;
     out << view.pairs.size() << " pairs of " << seedsA.size() << " and " << seedsB.size() << " seeds; rmsd "
         << fixed3(fit.rmsdA) << " A, " << fit.pairsWithin2A << " pairs within 2 A\n";
     out << "wrote " << pairsPath << ", " << superposedPath << ", " << seedsPath << ", " << scriptPath << '\n';
     if (!options.picture) return;
-    const std::string rendered = renderPymolPicture(folder, [&](std::ostream& file, const std::string& pictureName) {
-        PymolScriptFiles rendering = files;
-        rendering.picture = pictureName;
-        writePymolScript(rendering, view, options.match.T, options.quality, file);
-    });
     if (rendered.empty()) {
         err << "seedsearch view: no pymol on PATH (Debian package pymol): " << picturePath
             << " not rendered; the other files are written\n";
         return;
-    }
-    if (std::rename(rendered.c_str(), picturePath.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(rendered.c_str());
-        throw FatalError("seedsearch view: cannot write the picture " + picturePath + ": " + reason + "\n", 1,
-                         FatalError::Stream::Err);
     }
     out << "picture: " << picturePath << '\n';
 }

@@ -250,7 +250,7 @@ TEST(SeedsearchView, ListsThePocketResiduesAndMarksUnmatchedSeeds) {
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = script.find("\ndistance pairs, ", at)) != std::string::npos; ++at) ++lines;
     EXPECT_EQ(lines, 24u);
-    EXPECT_NE(script.find("/cmd.load(\"fkbp_superposed.pdb\", \"protein_b\")"), std::string::npos);
+    EXPECT_NE(script.find("/cmd.load(\"fkbp_superposed.pdb\", \"protein_b\", format=\"pdb\")"), std::string::npos);
     EXPECT_NE(script.find("ray 1200, 900\n/cmd.png(\"fkbp.png\")"), std::string::npos);
 }
 
@@ -361,4 +361,45 @@ TEST(SeedsearchView, RefusesBadCommandLines) {
     const ProgramRun help = run("view --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: seedsearch view A.seed B.seed", 0), 0u);
+}
+
+TEST(SeedsearchView, AFailurePartWayLeavesTheEarlierSetWhole) {
+    const std::string a = pocketFile("fkbp_dmso_pocket.seed");
+    const std::string b = pocketFile("fkbp_dss_pocket.seed");
+    const std::string folder = scratch().file("all_or_none");
+    std::filesystem::create_directories(folder + "/programs");
+    // A PyMOL that fails: the rendering, the last step, goes wrong.
+    const std::string failingPymol = scratch().write("all_or_none/programs/pymol", "#!/bin/sh\necho broken\nexit 3\n");
+    std::filesystem::permissions(failingPymol, std::filesystem::perms::owner_all);
+    const std::string out = folder + "/view";
+    const std::string first = run(viewArguments(a, b, kProteinA, kProteinB, out, "--no-picture")).err;
+    ASSERT_EQ(first, "");
+    std::vector<std::string> before;
+    for (const std::string& file : outputFiles(out)) before.push_back(readText(file));
+
+    const struct {
+        const char* what;
+        std::string command;  // the view again, with another threshold (other files)
+    } cases[] = {
+        // The pair table fits in 40 KiB, the superposed protein does not.
+        {"a file size limit", "ulimit -f 40; " + shellQuoted(SEEDSEARCH_EXE) + " " +
+                                  viewArguments(a, b, kProteinA, kProteinB, out, "--no-picture --threshold 1")},
+        {"a failed rendering", "PATH=" + shellQuoted(folder + "/programs") + ":$PATH " + shellQuoted(SEEDSEARCH_EXE) +
+                                   " " + viewArguments(a, b, kProteinA, kProteinB, out, "--threshold 1")},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun again = runCommand(c.command);
+        EXPECT_EQ(again.status, 1) << c.what << ": " << again.err;
+        const std::vector<std::string> files = outputFiles(out);
+        for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(readText(files[i]), before[i]) << c.what << ": " << files[i];
+        EXPECT_FALSE(std::filesystem::exists(out + ".png")) << c.what;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "programs" || name.rfind("view", 0) == 0) << c.what << ": left " << name;
+            EXPECT_EQ(name.find(".part"), std::string::npos) << c.what << ": left " << name;
+        }
+    }
+    // The same command without the fault replaces the whole set.
+    ASSERT_EQ(run(viewArguments(a, b, kProteinA, kProteinB, out, "--no-picture --threshold 1")).status, 0);
+    EXPECT_NE(readText(out + "_pairs.tsv"), before[0]);
 }
