@@ -306,6 +306,11 @@ double deltaValue(TokenCursor& cursor, const std::string& path, bool diagonal) {
     return value;
 }
 
+bool startsLikeANumber(std::string_view token) {
+    const char c = token.empty() ? ' ' : token.front();
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
 }  // namespace
 
 std::shared_ptr<double[]> makeGridValues(int n) {
@@ -332,7 +337,18 @@ void VolumeDX::readDX(const std::string& path) {
     bool haveSpacing = false;
     long countsLine = 0;
     std::string_view token;
+    // Values right after a data block, beyond the counts: a map written for
+    // other counts, or two maps in one file. They are not read as grid
+    // values, and said once.
+    bool afterBlock = false;
+    size_t extraValues = 0;
+    long extraLine = 0;
     while (cursor.next(token)) {
+        if (afterBlock && startsLikeANumber(token)) {
+            if (extraValues++ == 0) extraLine = cursor.line();
+            continue;
+        }
+        afterBlock = false;
         if (token == "#") {
             cursor.skipLine();
         } else if (token == "object") {
@@ -375,6 +391,8 @@ void VolumeDX::readDX(const std::string& path) {
                                         " values where the grid counts give " + std::to_string(total));
                 }
                 values = std::move(block);
+                afterBlock = true;
+                continue;
             } else {
                 cursor.skipLine();
             }
@@ -417,6 +435,10 @@ void VolumeDX::readDX(const std::string& path) {
         if (!(std::fabs(farCorner) <= FLT_MAX)) {
             throw corrupted(path, countsLine, "the grid reaches beyond the float range from its origin and spacing");
         }
+    }
+    if (extraValues > 0) {
+        std::cerr << "warning: DX file " << path << ", line " << extraLine << ": " << extraValues
+                  << " more values after the " << total << " the grid counts give; they are ignored\n";
     }
     for (int a = 0; a < 3; ++a) {
         gs[a] = counts[a];

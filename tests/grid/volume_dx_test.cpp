@@ -198,6 +198,38 @@ TEST(VolumeDXRead, OverlongTokensAndLinesAreReadThrough) {
     EXPECT_EQ(g.getGrid()[1], std::strtod(std::string(5000, '4').c_str(), nullptr));
 }
 
+TEST(VolumeDXRead, ValuesBeyondTheCountsAreIgnoredWithOneWarning) {
+    ScratchDir dir;
+    const std::string head =
+        "object 1 class gridpositions counts 1 1 2\n"
+        "origin 0 0 0\n"
+        "delta 1 0 0\ndelta 0 1 0\ndelta 0 0 1\n"
+        "object 3 class array type double rank 0 items 2 data follows\n"
+        "1.5 2.5\n";
+    const struct {
+        const char* what;
+        std::string extra;
+        std::string warning;
+    } cases[] = {
+        {"none", "", ""},
+        {"three", "7 -8 .9\n", "warning: DX file " + dir.file("in.dx") +
+                                    ", line 8: 3 more values after the 2 the grid counts give; they are ignored\n"},
+        {"many on many lines, said once", [] {
+             std::string text;
+             for (int i = 0; i < 5000; ++i) text += i % 3 == 2 ? "3\n" : "3 ";
+             return text;
+         }(),
+         "warning: DX file " + dir.file("in.dx") + ", line 8: 5000 more values after the 2 the grid counts give; they are ignored\n"},
+    };
+    for (const auto& c : cases) {
+        CoutCapture err(std::cerr);
+        const VolumeDX g = readFromText(dir, head + c.extra + kTrailer);
+        EXPECT_EQ(err.text(), c.warning) << c.what;
+        EXPECT_EQ(g.getGrid()[0], 1.5) << c.what;
+        EXPECT_EQ(g.getGrid()[1], 2.5) << c.what;
+    }
+}
+
 TEST(VolumeDXRead, MissingFileKeepsTheMessageAndStatusOne) {
     VolumeDX g;
     try {
