@@ -6,6 +6,8 @@
 #include "fuzz_input.h"
 #include "packed_collection.h"
 
+using namespace seedtools;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = writeScratchFile("fuzz.pack", data, size);
     try {
