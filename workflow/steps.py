@@ -63,6 +63,32 @@ def prepare(row, outdir, status_path, log_path, program, options, stop_on_failur
     finish_run(status_path, fields, started, stop_on_failure, reason, set=outdir)
 
 
+def prepared_folder(prepare_status_path, status_path, log_path, fields, started):
+    """The prepared set's folder, or None after recording the step as skipped
+    when the structure was not prepared. The log is emptied either way, so a
+    rerun never shows an earlier run's lines."""
+    open(log_path, "w", encoding="utf-8").close()
+    prepared = read_status(prepare_status_path)
+    if prepared["status"] != OK:
+        fields.update(status=SKIPPED, reason="not prepared")
+        finish(status_path, fields, started, False)
+        return None
+    return prepared["set"]
+
+
+def map_command(program, folder, prefix, threads):
+    """The command line that gives seeddesc or seedpockets a prepared set's
+    maps and molecule; the potential only where the set has one."""
+    command = [program, "-s", find_map(folder, "protein_smol"),
+               "-mol2", os.path.join(folder, "protein.mol2"),
+               "-q", os.path.join(folder, "protein.pqr"),
+               "-o", prefix, "-j", str(threads)]
+    potential = find_map(folder, "protein_pot")
+    if potential:
+        command += ["-d", potential]
+    return command
+
+
 def describe(name, prepare_status_path, seed_prefix, status_path, log_path, program,
              options, threads, ligand, stop_on_failure):
     """Runs seeddesc on the prepared set of one structure, on the pocket around
@@ -70,21 +96,11 @@ def describe(name, prepare_status_path, seed_prefix, status_path, log_path, prog
     ligand.pdb, if it has one, for ligand None."""
     started = time.time()
     fields = {"step": "describe", "name": name}
-    open(log_path, "w", encoding="utf-8").close()
-    prepared = read_status(prepare_status_path)
-    if prepared["status"] != OK:
-        fields.update(status=SKIPPED, reason="not prepared")
-        finish(status_path, fields, started, False)
+    folder = prepared_folder(prepare_status_path, status_path, log_path, fields, started)
+    if folder is None:
         return
     check_program(program, "seeddesc")
-    folder = prepared["set"]
-    command = [program, "-s", find_map(folder, "protein_smol"),
-               "-mol2", os.path.join(folder, "protein.mol2"),
-               "-q", os.path.join(folder, "protein.pqr"),
-               "-o", seed_prefix, "-j", str(threads)]
-    potential = find_map(folder, "protein_pot")
-    if potential:
-        command += ["-d", potential]
+    command = map_command(program, folder, seed_prefix, threads)
     if ligand is None and os.path.isfile(os.path.join(folder, "ligand.pdb")):
         ligand = os.path.join(folder, "ligand.pdb")
     if ligand:
@@ -103,21 +119,11 @@ def find_pockets(name, prepare_status_path, prefix, status_path, log_path, progr
     listed in PREFIX.tsv."""
     started = time.time()
     fields = {"step": "describe", "name": name}
-    open(log_path, "w", encoding="utf-8").close()
-    prepared = read_status(prepare_status_path)
-    if prepared["status"] != OK:
-        fields.update(status=SKIPPED, reason="not prepared")
-        finish(status_path, fields, started, False)
+    folder = prepared_folder(prepare_status_path, status_path, log_path, fields, started)
+    if folder is None:
         return
     check_program(program, "seedpockets")
-    folder = prepared["set"]
-    command = [program, "-s", find_map(folder, "protein_smol"),
-               "-mol2", os.path.join(folder, "protein.mol2"),
-               "-q", os.path.join(folder, "protein.pqr"),
-               "-o", prefix, "-j", str(threads)]
-    potential = find_map(folder, "protein_pot")
-    if potential:
-        command += ["-d", potential]
+    command = map_command(program, folder, prefix, threads)
     reason = run_logged(command + list(options), log_path)
     table = prefix + ".tsv"
     if reason is None and not os.path.isfile(table):
