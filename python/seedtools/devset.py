@@ -21,6 +21,7 @@ import gzip
 import importlib
 import math
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -35,6 +36,10 @@ DEFAULT_TABLE = os.path.join(ROOT, "examples", "devset", "devset.tsv")
 # the floor (189-192), the 214-216 and 226 walls, and the mouth by the oxyanion hole.
 S1_FLOOR = (189, 190, 191, 192, 214, 215, 216, 226)
 S1_MOUTH = (192, 193, 195, 214, 215, 216)
+# A turned copy is moved by up to this much along each axis (Angstrom): enough to put
+# every atom on other grid points, small enough to keep the coordinates in PDB columns.
+TURN_SHIFT = 15.0
+TABLE_COLUMNS = ("name", "package", "path", "chain", "site", "class", "split", "protein")
 
 
 class DevsetError(Exception):
@@ -66,9 +71,12 @@ def parse_arguments(argv):
 def read_table(path):
     """Rows of the pocket table as dicts; comment lines start with '#'. The last
     column, protein, may be left out (tables written before it was added): such
-    rows have no key protein."""
-    columns = ("name", "package", "path", "chain", "site", "class", "split", "protein")
+    rows have no key protein. A turned copy (site turned:NAME) must name a pocket
+    of the table that is not itself a copy, and share its class, split and protein:
+    it is that pocket again, and the frame figures compare the two."""
+    columns = TABLE_COLUMNS
     rows = []
+    lines_of = {}
     with open(path, encoding="utf-8", newline="") as handle:
         lines = csv.reader(handle, delimiter="\t", quoting=csv.QUOTE_NONE)
         for cells in lines:
@@ -79,11 +87,50 @@ def read_table(path):
                 raise DevsetError("%s:%d: %d columns, expected %d (%s) or all but the last"
                                   % (path, number, len(cells), len(columns), " ".join(columns)))
             row = dict(zip(columns, cells))
-            if row["split"] not in ("dev", "test"):
-                raise DevsetError("%s:%d: split %r is neither dev nor test"
-                                  % (path, number, row["split"]))
+            check_row(row, "%s:%d" % (path, number))
+            if row["name"] in lines_of:
+                raise DevsetError("%s:%d: name %s already used on line %d"
+                                  % (path, number, row["name"], lines_of[row["name"]]))
+            lines_of[row["name"]] = number
             rows.append(row)
+    by_name = {row["name"]: row for row in rows}
+    for row in rows:
+        original = turned_original(row)
+        if original is None:
+            continue
+        where = "%s:%d" % (path, lines_of[row["name"]])
+        if original not in by_name or turned_original(by_name[original]) is not None:
+            raise DevsetError("%s: turned copy of %s, which is no pocket of the table"
+                              % (where, original))
+        for key in ("class", "split", "protein"):
+            if row.get(key) != by_name[original].get(key):
+                raise DevsetError("%s: %s %r differs from that of its original %s (%r)"
+                                  % (where, key, row.get(key), original,
+                                     by_name[original].get(key)))
     return rows
+
+
+def check_row(row, where):
+    if row["split"] not in ("dev", "test"):
+        raise DevsetError("%s: split %r is neither dev nor test" % (where, row["split"]))
+    if not row["name"] or not all(c.isalnum() or c in "_-." for c in row["name"]) \
+            or row["name"].startswith("."):
+        raise DevsetError("%s: name %r is not a plain folder name" % (where, row["name"]))
+    if not row["class"].strip():
+        raise DevsetError("%s: empty class" % where)
+    if row["chain"] != "-" and not row["chain"].isalnum():
+        raise DevsetError("%s: chain %r is neither - nor chain letters" % (where, row["chain"]))
+    site = row["site"]
+    known = site in ("s1", "heme", "prepared") or \
+        (site.startswith("residue:") and 2 <= len(site.split(":")) <= 4 and
+         site.split(":")[1]) or (site.startswith("turned:") and len(site.split(":")) == 2)
+    if not known:
+        raise DevsetError("%s: unknown site %r" % (where, site))
+
+
+def turned_original(row):
+    """The name of the pocket a turned copy repeats; None for every other row."""
+    return row["site"].split(":", 1)[1] if row["site"].startswith("turned:") else None
 
 
 def run(command, log, cwd=None):
@@ -114,6 +161,10 @@ def unpacked_package(cache, package, log):
 
 
 def read_lines(path):
+    if path.endswith((".cif", ".cif.gz")):
+        # Written as PDB records so that one reader cuts every source alike.
+        gemmi = importlib.import_module("gemmi")
+        return gemmi.read_structure(path).make_minimal_pdb().splitlines()
     opener = gzip.open if path.endswith(".gz") else open
     with opener(path, "rt", encoding="utf-8", errors="replace") as handle:
         return handle.read().splitlines()
@@ -127,14 +178,15 @@ def is_hydrogen(line):
 
 
 def first_model_records(lines, chain):
-    """Heavy-atom ATOM/HETATM lines of the first model, of one chain unless chain is '-'.
+    """Heavy-atom ATOM/HETATM lines of the first model, of the chains whose letters
+    `chain` lists (several where a ligand is filed under a chain of its own), or all ('-').
     Hydrogens are left for pdb2pqr to place: some files carry them under names it refuses."""
     kept = []
     for line in lines:
         record = line[:6].strip()
         if record == "ENDMDL":
             break
-        if record in ("ATOM", "HETATM") and (chain == "-" or line[21:22] == chain) \
+        if record in ("ATOM", "HETATM") and (chain == "-" or line[21:22] in chain) \
                 and not (record == "ATOM" and is_hydrogen(line)):
             kept.append(line)
     return kept
@@ -260,6 +312,36 @@ def near_origin(records, resname):
                                      (line[54:],)) for line in records]
 
 
+def turn_of(name):
+    """A rotation matrix, uniform over all turns, and a shift, drawn from a generator
+    seeded by the copy's name: the same copy on every run and every machine."""
+    generator = random.Random("turned:" + name)
+    while True:
+        q = [generator.gauss(0.0, 1.0) for _ in range(4)]
+        norm = math.sqrt(sum(v * v for v in q))
+        if norm > 1e-6:
+            break
+    w, x, y, z = (v / norm for v in q)
+    matrix = ((1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)),
+              (2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)),
+              (2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)))
+    shift = tuple(generator.uniform(-TURN_SHIFT, TURN_SHIFT) for _ in range(3))
+    return matrix, shift
+
+
+def turned_records(records, matrix, shift):
+    """The records turned about their centroid and moved: a turn about the origin
+    could carry atoms far from it, out of the PDB columns."""
+    centre = centroid([xyz_of(line) for line in records])
+    turned = []
+    for line in records:
+        offset = [v - c for v, c in zip(xyz_of(line), centre)]
+        xyz = [sum(matrix[r][k] * offset[k] for k in range(3)) + centre[r] + shift[r]
+               for r in range(3)]
+        turned.append("%s%8.3f%8.3f%8.3f%s" % ((line[:30],) + tuple(xyz) + (line[54:],)))
+    return turned
+
+
 def pseudo_ligand_lines(points):
     return ["HETATM%5d  C%-2d PSL X 999    %8.3f%8.3f%8.3f  1.00  0.00           C"
             % (i + 1, i + 1, x, y, z) for i, (x, y, z) in enumerate(points)]
@@ -270,11 +352,14 @@ def write_pdb(path, lines):
         handle.write("\n".join(lines) + "\nEND\n")
 
 
-def prepare_pocket(row, source, work, log, jobs):
-    """Run scripts/prepare for one row; returns the preparation folder."""
+def prepare_pocket(row, source, work, log, jobs, turn=None):
+    """Run scripts/prepare for one row; returns the preparation folder. With a turn
+    (matrix, shift) the structure is turned and moved before anything is placed."""
     records = first_model_records(read_lines(source), row["chain"])
     if not records:
         raise DevsetError("no atoms of chain %s in %s" % (row["chain"], source))
+    if turn is not None:
+        records = turned_records(records, *turn)
     protein = os.path.join(work, "source.pdb")
     site = row["site"]
     command = [os.path.join(ROOT, "scripts", "prepare"), protein, os.path.join(work, "prep"),
@@ -342,8 +427,16 @@ def describe(seeddesc, row, work, log):
     run(command, log)
 
 
-def make_pocket(args, seeddesc, cache, row):
+def make_pocket(args, seeddesc, cache, row, by_name):
     work = os.path.join(args.out, row["name"])
+    turn = None
+    original = turned_original(row)
+    if original is not None:
+        turn = turn_of(row["name"])
+        row = dict(by_name[original], name=row["name"])
+        if row["site"] == "prepared":
+            raise DevsetError("an input set of the repository is not prepared here, so "
+                              "it cannot be turned")
     os.makedirs(work, exist_ok=True)
     seed = os.path.join(work, "pocket.seed")
     with open(os.path.join(work, "devset.log"), "a", encoding="utf-8") as log:
@@ -353,7 +446,7 @@ def make_pocket(args, seeddesc, cache, row):
             source = os.path.join(unpacked_package(cache, row["package"], log), row["path"])
             if not os.path.isfile(source):
                 raise DevsetError("package %s has no file %s" % (row["package"], row["path"]))
-            prepare_pocket(row, source, work, log, args.jobs)
+            prepare_pocket(row, source, work, log, args.jobs, turn)
         if args.redescribe or not os.path.exists(seed):
             describe(seeddesc, row, work, log)
     return seed
@@ -379,27 +472,34 @@ def main(argv):
             print("devset: not in the table: %s" % " ".join(sorted(unknown)), file=sys.stderr)
             return 1
     chosen = [row for row in rows if not args.only or row["name"] in args.only]
+    by_name = {row["name"]: row for row in rows}
     os.makedirs(args.out, exist_ok=True)
     failed = []
     for number, row in enumerate(chosen, 1):
         print("devset: [%d/%d] %s" % (number, len(chosen), row["name"]), file=sys.stderr,
               flush=True)
         try:
-            make_pocket(args, seeddesc, cache, row)
+            make_pocket(args, seeddesc, cache, row, by_name)
         except (OSError, DevsetError) as error:
             print("devset: %s failed: %s" % (row["name"], error), file=sys.stderr, flush=True)
             failed.append(row["name"])
     # Every pocket of the table made so far, also by earlier runs.
     # The protein column only where every row names one: evaluate takes a partial
     # column for an error rather than guess which pairs are of different proteins.
+    # The original column only where the table has turned copies, for evaluate's
+    # frame figures; '-' marks a pocket that is no copy.
     proteins = all("protein" in row for row in rows)
+    originals = any(turned_original(row) is not None for row in rows)
     with open(os.path.join(args.out, "pockets.tsv"), "w", encoding="utf-8") as table:
-        table.write("seed\tclass\tsplit\tname%s\n" % ("\tprotein" if proteins else ""))
+        table.write("seed\tclass\tsplit\tname%s%s\n" % ("\tprotein" if proteins else "",
+                                                      "\toriginal" if originals else ""))
         for row in rows:
             seed = os.path.abspath(os.path.join(args.out, row["name"], "pocket.seed"))
             if row["name"] not in failed and os.path.exists(seed):
-                table.write("%s\t%s\t%s\t%s%s\n" % (seed, row["class"], row["split"], row["name"],
-                                                   "\t" + row["protein"] if proteins else ""))
+                table.write("%s\t%s\t%s\t%s%s%s\n"
+                            % (seed, row["class"], row["split"], row["name"],
+                               "\t" + row["protein"] if proteins else "",
+                               "\t" + (turned_original(row) or "-") if originals else ""))
     if failed:
         print("devset: failed: %s" % " ".join(failed), file=sys.stderr)
         return 2

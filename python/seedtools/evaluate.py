@@ -15,6 +15,12 @@ After that table, the AUC and EF1% of one column (--column, the score by default
 and of both baselines within groups of pairs, each with its number of pairs and
 of positive pairs: all pairs, pairs of two different proteins (with a `protein`
 column naming each pocket's protein), and pairs within bins of the size ratio.
+
+A pocket whose `original` column names another pocket (by its `name` column) is
+that pocket again in another frame: copies stay out of the figures above and are
+measured on their own, each by its score to its original, the original's rank
+among all the copy's hits, and the copy's best score to any other pocket and to
+an unrelated one (another class and another protein).
 """
 
 import argparse
@@ -23,6 +29,7 @@ import math
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -107,8 +114,10 @@ def enrichment(values, labels, percent, higher_is_similar=True):
 # ---- input ------------------------------------------------------------------------
 
 def read_pockets(path, split):
-    """[(seed path, class)] of the pocket table, in its order, and the protein of
-    each pocket in that order (None for a table without a protein column)."""
+    """[(seed path, class)] of the pocket table, in its order, the protein of each
+    pocket in that order (None for a table without a protein column), and the
+    pockets' names and originals ({copy index: original index}; empty without an
+    original column)."""
     try:
         with open(path, encoding="utf-8", newline="") as handle:
             # seedsearch writes the columns' directions as a '#' line above the header
@@ -120,13 +129,16 @@ def read_pockets(path, split):
     if not rows:
         raise EvaluateError("%s: empty pocket table" % path)
     header = rows[0]
-    for needed in ("seed", "class") + (("split",) if split else ()):
-        if needed not in header:
+    needed = ("seed", "class") + (("split",) if split else ()) + \
+        (("name",) if "original" in header else ())
+    for column in needed:
+        if column not in header:
             raise EvaluateError("%s: the header line has no column %r (it has: %s)"
-                                % (path, needed, " ".join(header)))
+                                % (path, column, " ".join(header)))
     base = os.path.dirname(os.path.abspath(path))
     pockets = []
     proteins = [] if "protein" in header else None
+    names, wanted = [], {}
     for number, row in enumerate(rows[1:], 2):
         if len(row) != len(header):
             raise EvaluateError("%s:%d: %d columns, the header has %d"
@@ -141,11 +153,23 @@ def read_pockets(path, split):
             if not cells["protein"].strip():
                 raise EvaluateError("%s:%d: empty protein" % (path, number))
             proteins.append(cells["protein"])
+        if cells.get("original", "-") != "-":
+            wanted[len(pockets)] = (cells["original"], number)
+        names.append(cells.get("name") or os.path.basename(os.path.dirname(seed)) or seed)
         pockets.append((seed, cells["class"]))
-    if len(pockets) < 2:
+    index_of = {name: index for index, name in enumerate(names)}
+    originals = {}
+    for copy, (original, number) in wanted.items():
+        if original not in index_of or index_of[original] in wanted:
+            raise EvaluateError("%s:%d: original %s is no pocket of the table%s, or a copy"
+                                % (path, number, original,
+                                   " in split %s" % split if split else ""))
+        originals[copy] = index_of[original]
+    if len(pockets) - len(originals) < 2:
         raise EvaluateError("%s: %d pockets%s; at least two are needed"
-                            % (path, len(pockets), " in split %s" % split if split else ""))
-    return pockets, proteins
+                            % (path, len(pockets) - len(originals),
+                               " in split %s" % split if split else ""))
+    return pockets, proteins, names, originals
 
 
 def is_positive(class_a, class_b):
@@ -373,8 +397,92 @@ def group_figures(pockets, proteins, results, numeric, random_seed, column):
     return figures
 
 
+def without_copies(pockets, proteins, results, originals):
+    """The pockets, proteins and results of every pocket that is no copy, renumbered."""
+    kept = [i for i in range(len(pockets)) if i not in originals]
+    new_index = {old: new for new, old in enumerate(kept)}
+    kept_results = {(new_index[a], new_index[b]): cells for (a, b), cells in results.items()
+                    if a in new_index and b in new_index}
+    return ([pockets[i] for i in kept], None if proteins is None else
+            [proteins[i] for i in kept], kept_results)
+
+
+def frame_figures(pockets, proteins, names, originals, results, column):
+    """[(copy, original, value to the original, the original's rank among the copy's
+    hits, (name, value) of the best other pocket, (name, value) of the best unrelated
+    one)] for every copy. Ties count against the original: a rank of 1 means every
+    other pocket scores strictly worse. A missing value (pair not in the results,
+    NaN) is the worst; an unrelated pocket is of another class and another protein."""
+    if results and column not in next(iter(results.values())):
+        raise EvaluateError("no column %s in the results" % column)
+    higher = column not in LOWER_IS_SIMILAR
+    worst = -math.inf if higher else math.inf
+
+    def value(a, b):
+        cells = results.get((min(a, b), max(a, b)))
+        number = number_or_none(str(cells[column])) if cells is not None else None
+        return worst if number is None or math.isnan(number) else number
+
+    def better(x, y):
+        return x > y if higher else x < y
+
+    figures = []
+    for copy, original in sorted(originals.items()):
+        own = value(copy, original)
+        others = [i for i in range(len(pockets)) if i not in (copy, original)]
+        rank = 1 + sum(1 for i in others if not better(own, value(copy, i)))
+        best = best_of(others, lambda i: value(copy, i), better, worst)
+        unrelated = [i for i in others if not is_positive(pockets[i][1], pockets[copy][1])
+                     and (proteins is None or proteins[i] != proteins[copy])
+                     and originals.get(i) != original]
+        best_unrelated = best_of(unrelated, lambda i: value(copy, i), better, worst)
+        figures.append((names[copy], names[original], own, rank,
+                        None if best is None else (names[best[0]], best[1]),
+                        None if best_unrelated is None else
+                        (names[best_unrelated[0]], best_unrelated[1])))
+    return figures
+
+
+def best_of(indices, value, better, worst):
+    """(index, value) of the best, the first of equals; None for no index."""
+    best = None
+    for index in indices:
+        number = value(index)
+        if best is None or better(number, best[1]):
+            best = (index, number)
+    return best
+
+
+def print_frame_figures(figures, column, out):
+    out.write("\nturned copies: %s of each copy to its original, the original's rank among "
+              "the copy's hits, and the best other and unrelated pocket\n" % column)
+    header = ("copy", "original", column, "rank", "best other", column, "best unrelated",
+              column)
+    table = [header]
+    for copy, original, own, rank, best, unrelated in figures:
+        table.append((copy, original, figure(own), str(rank),
+                      best[0] if best else "-", figure(best[1]) if best else "-",
+                      unrelated[0] if unrelated else "-",
+                      figure(unrelated[1]) if unrelated else "-"))
+    widths = [max(len(row[i]) for row in table) for i in range(len(header))]
+    for row in table:
+        out.write("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip()
+                  + "\n")
+
+    def median(values):
+        finite = [v for v in values if v is not None and math.isfinite(v)]
+        return figure(statistics.median(finite)) if finite else "-"
+
+    out.write("copies: %d, original ranked first: %d; median %s to the original %s, "
+              "of the best other %s, of the best unrelated %s\n"
+              % (len(figures), sum(1 for f in figures if f[3] == 1), column,
+                 median([f[2] for f in figures]),
+                 median([f[4][1] if f[4] else None for f in figures]),
+                 median([f[5][1] if f[5] else None for f in figures])))
+
+
 def figure(value):
-    return "-" if value is None else "%.3f" % value
+    return "-" if value is None or not math.isfinite(value) else "%.3f" % value
 
 
 def print_report(pockets, report, pair_count, positive_count, missing, split, out):
@@ -446,17 +554,20 @@ def parse_arguments(argv):
 def main(argv):
     args = parse_arguments(argv)
     try:
-        pockets, proteins = read_pockets(args.pockets, args.split)
+        pockets, proteins, names, originals = read_pockets(args.pockets, args.split)
         with tempfile.TemporaryDirectory(prefix="evaluate-") as work:
             if args.results:
-                output, names = args.results, names_of_table(pockets)
+                output, lookup = args.results, names_of_table(pockets)
             else:
-                output, names = run_seedsearch(os.path.abspath(args.seedsearch or
-                                                               default_seedsearch()),
-                                               pockets, args.extra, work)
+                output, lookup = run_seedsearch(os.path.abspath(args.seedsearch or
+                                                                default_seedsearch()),
+                                                pockets, args.extra, work)
                 if args.keep:
                     shutil.copyfile(output, args.keep)
-            results, numeric = read_results(output, names)
+            results, numeric = read_results(output, lookup)
+        frames = frame_figures(pockets, proteins, names, originals, results, args.column) \
+            if originals else None
+        pockets, proteins, results = without_copies(pockets, proteins, results, originals)
         report, pair_count, positive_count, missing = evaluate(pockets, results, numeric,
                                                                args.random_seed)
         aucs = class_aucs(pockets, results, numeric, args.random_seed, args.by_class) \
@@ -470,4 +581,6 @@ def main(argv):
     if aucs is not None:
         print_class_aucs(aucs, args.by_class, sys.stdout)
     print_group_figures(groups, args.column, sys.stdout)
+    if frames is not None:
+        print_frame_figures(frames, args.column, sys.stdout)
     return 0

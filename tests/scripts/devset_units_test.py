@@ -6,6 +6,7 @@ usage: devset_units_test.py PYTHON_DIR
 
 import contextlib
 import io
+import math
 import os
 import sys
 import tempfile
@@ -48,6 +49,91 @@ class Table(unittest.TestCase):
                     self.read(self.HEADER + "\n" + line)
                 self.assertIn(message, str(caught.exception))
 
+    def test_refusals_of_names_sites_and_turned_copies(self):
+        original = "a_1\tpkg\ta.pdb\tA\tresidue:NAD:A:1\tnad\tdev\tP1\n"
+        cases = [  # second row, part of the message
+            ("a_1\tpkg\tb.pdb\tA\ts1\ts1\tdev\tP2\n", "name a_1 already used on line 2"),
+            ("../x\tpkg\tb.pdb\tA\ts1\ts1\tdev\tP2\n", "is not a plain folder name"),
+            ("b_1\tpkg\tb.pdb\tA B\ts1\ts1\tdev\tP2\n", "chain 'A B' is neither"),
+            ("b_1\tpkg\tb.pdb\tA\tpocket\ts1\tdev\tP2\n", "unknown site 'pocket'"),
+            ("b_1\tpkg\tb.pdb\tA\tresidue:\ts1\tdev\tP2\n", "unknown site 'residue:'"),
+            ("t_1\t-\t-\t-\tturned:c_1\tnad\tdev\tP1\n", "turned copy of c_1, which is no"),
+            ("t_1\t-\t-\t-\tturned:a_1\tnad\ttest\tP1\n",
+             "split 'test' differs from that of its original a_1 ('dev')"),
+            ("t_1\t-\t-\t-\tturned:a_1\ts1\tdev\tP1\n", "class 's1' differs"),
+            ("t_1\t-\t-\t-\tturned:a_1\tnad\tdev\tP2\n", "protein 'P2' differs"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                with self.assertRaises(devset.DevsetError) as caught:
+                    self.read(self.HEADER + original + line)
+                self.assertIn(message, str(caught.exception))
+        # A copy of a copy would be measured against a pocket that is itself moved.
+        with self.assertRaises(devset.DevsetError) as caught:
+            self.read(self.HEADER + original +
+                      "t_1\t-\t-\t-\tturned:a_1\tnad\tdev\tP1\n"
+                      "t_2\t-\t-\t-\tturned:t_1\tnad\tdev\tP1\n")
+        self.assertIn(":4: turned copy of t_1, which is no pocket", str(caught.exception))
+
+
+class ShippedTable(unittest.TestCase):
+    """The table of the repository: what the evaluation's figures rest on."""
+
+    def test_classes_splits_and_copies(self):
+        rows = devset.read_table(devset.DEFAULT_TABLE)
+        self.assertTrue(all("protein" in row for row in rows))
+        copies = [row for row in rows if devset.turned_original(row) is not None]
+        pockets = [row for row in rows if devset.turned_original(row) is None]
+        classes = {}
+        for row in pockets:
+            classes.setdefault(row["class"], set()).add(row["split"])
+        # Every class but the unrelated pockets is seen on both parts, or the held-out
+        # part could not measure it; the single fkbp pair stays on dev.
+        for name, splits in classes.items():
+            if name not in ("-", "fkbp"):
+                self.assertEqual(splits, {"dev", "test"}, name)
+        by_name = {row["name"]: row for row in rows}
+        for row in copies:
+            original = by_name[devset.turned_original(row)]
+            self.assertNotEqual(original["site"], "prepared", row["name"])
+        # Copies of the same structure in different frames on both parts.
+        self.assertEqual({row["split"] for row in copies}, {"dev", "test"})
+        # Two rows cutting one ligand from one file and chains would count one pocket twice.
+        sites = [(row["package"], row["path"], row["chain"], row["site"]) for row in pockets]
+        self.assertEqual(len(sites), len(set(sites)))
+
+
+class Turns(unittest.TestCase):
+    def test_turn_is_a_fixed_rotation_of_its_name(self):
+        matrix, shift = devset.turn_of("turned_x")
+        self.assertEqual(devset.turn_of("turned_x"), (matrix, shift))
+        self.assertNotEqual(devset.turn_of("turned_y")[0], matrix)
+        for i in range(3):
+            for j in range(3):
+                dot = sum(matrix[i][k] * matrix[j][k] for k in range(3))
+                self.assertAlmostEqual(dot, 1.0 if i == j else 0.0, places=12)
+        determinant = sum(matrix[0][i] * (matrix[1][(i + 1) % 3] * matrix[2][(i + 2) % 3] -
+                                          matrix[1][(i + 2) % 3] * matrix[2][(i + 1) % 3])
+                          for i in range(3))
+        self.assertAlmostEqual(determinant, 1.0, places=12)  # a turn, not a mirror
+        self.assertTrue(all(abs(v) <= devset.TURN_SHIFT for v in shift))
+
+    def test_turned_records_keep_distances_and_fields(self):
+        records = [atom(1, "N", "GLY", "A", 1, (10.0, -3.5, 42.25)),
+                   atom(2, "CA", "GLY", "A", 1, (11.2, -2.0, 40.0)),
+                   atom(3, "C1", "NAG", "B", 900, (-5.0, 7.75, 30.5), record="HETATM")]
+        turned = devset.turned_records(records, *devset.turn_of("turned_x"))
+        self.assertEqual([line[:30] + line[54:] for line in turned],
+                         [line[:30] + line[54:] for line in records])
+        before = [devset.xyz_of(line) for line in records]
+        after = [devset.xyz_of(line) for line in turned]
+        for a in range(3):
+            for b in range(a + 1, 3):
+                # three decimals of the PDB columns: 0.0005 per coordinate at most
+                self.assertAlmostEqual(math.dist(before[a], before[b]),
+                                       math.dist(after[a], after[b]), delta=0.002)
+        self.assertGreater(max(math.dist(p, q) for p, q in zip(before, after)), 1.0)
+
 
 class PocketList(unittest.TestCase):
     """The pockets.tsv a run writes, from pockets already made (nothing is prepared or
@@ -81,8 +167,55 @@ class PocketList(unittest.TestCase):
                          [["class", "split", "name"], ["s1", "dev", "a_1"],
                           ["s1", "test", "b_1"]])
 
+    def test_original_column_only_with_turned_copies(self):
+        rows = ["a_1\tpkg\ta.pdb\tA\ts1\ts1\tdev\tP1\n",
+                "t_1\t-\t-\t-\tturned:a_1\ts1\tdev\tP1\n"]
+        self.assertEqual(self.pockets_tsv(rows),
+                         [["class", "split", "name", "protein", "original"],
+                          ["s1", "dev", "a_1", "P1", "-"], ["s1", "dev", "t_1", "P1", "a_1"]])
+
 
 class Records(unittest.TestCase):
+    def test_mmcif_source_read_as_pdb_records(self):
+        try:
+            import gemmi  # noqa: F401  (the reader of mmCIF sources)
+        except ImportError:
+            self.skipTest("gemmi is not installed")
+        cif = """data_TEST
+loop_
+_atom_site.group_PDB
+_atom_site.id
+_atom_site.type_symbol
+_atom_site.label_atom_id
+_atom_site.label_alt_id
+_atom_site.label_comp_id
+_atom_site.label_asym_id
+_atom_site.label_entity_id
+_atom_site.label_seq_id
+_atom_site.pdbx_PDB_ins_code
+_atom_site.Cartn_x
+_atom_site.Cartn_y
+_atom_site.Cartn_z
+_atom_site.occupancy
+_atom_site.B_iso_or_equiv
+_atom_site.auth_seq_id
+_atom_site.auth_asym_id
+_atom_site.pdbx_PDB_model_num
+ATOM 1 C CA . ALA A 1 1 ? 1.500 -2.250 3.000 1.0 10.0 5 A 1
+HETATM 2 S S . SO4 B 2 . ? 10.000 11.000 -12.125 1.0 20.0 301 E 1
+HETATM 3 S S . SO4 C 2 . ? 0.000 1.000 2.000 1.0 20.0 302 F 1
+"""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "x.cif")
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write(cif)
+            records = devset.first_model_records(devset.read_lines(path), "AE")
+        self.assertEqual([(line[:6], line[17:20], line[21], line[22:26].strip(),
+                           devset.xyz_of(line)) for line in records],
+                         [("ATOM  ", "ALA", "A", "5", (1.5, -2.25, 3.0)),
+                          ("HETATM", "SO4", "E", "301", (10.0, 11.0, -12.125))])
+
+
     def test_insertion_codes_numbered_anew_in_order(self):
         records = [atom(1, "N", "GLY", "A", 183, (0, 0, 0)),
                    atom(2, "CA", "GLY", "A", 184, (1, 0, 0), icode="A"),

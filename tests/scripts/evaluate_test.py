@@ -226,6 +226,51 @@ class GroupsOfPairs(unittest.TestCase):
         self.assertIn("pockets.tsv:3: empty protein", result.stderr)
 
 
+class TurnedCopies(unittest.TestCase):
+    """turned.tsv: a1 (A) and b1 (B) of protein P1, u1 (unrelated) of P3; a2 is a copy
+    of a1 and b2 of b1, of their originals' class and protein (turned_results.tsv)."""
+
+    def test_copies_are_measured_apart_by_hand(self):
+        result = run_script(os.path.join(DATA_DIR, "turned.tsv"), "--results",
+                            os.path.join(DATA_DIR, "turned_results.tsv"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        # The copies stay out of the AUC tables: three pockets, no pair of one class.
+        self.assertEqual(lines[0], "pockets: 3 in 2 classes and 1 unrelated; pairs: 3, of one "
+                                   "class: 0")
+        start = next(i for i, line in enumerate(lines) if line.startswith("turned copies"))
+        self.assertEqual([line.split() for line in lines[start + 2:start + 4]], [
+            # a2: its original 0.8 beats b1 0.75, b2 0.3, u1 0.6; b1 is of P1 like a1,
+            # so the best unrelated pocket is u1.
+            ["a2", "a1", "0.800", "1", "b1", "0.750", "u1", "0.600"],
+            # b2: u1 ties with its original at 0.7, and a tie ranks the original second.
+            ["b2", "b1", "0.700", "2", "u1", "0.700", "u1", "0.700"]])
+        self.assertEqual(lines[start + 4], "copies: 2, original ranked first: 1; median score "
+                         "to the original 0.750, of the best other 0.725, of the best "
+                         "unrelated 0.650")
+
+    def test_refusals(self):
+        with open(os.path.join(DATA_DIR, "turned.tsv"), encoding="utf-8") as handle:
+            text = handle.read()
+        cases = [  # edited table, part of the message
+            (text.replace("\ta2\tP1\ta1", "\ta2\tP1\tz9"), ":3: original z9 is no pocket"),
+            (text.replace("\tb2\tP1\tb1", "\tb2\tP1\ta2"), ":5: original a2 is no pocket"),
+            (text.replace("\tname\t", "\tlabel\t"), "no column 'name'"),
+        ]
+        for table, message in cases:
+            with self.subTest(message=message), tempfile.TemporaryDirectory() as work:
+                path = os.path.join(work, "pockets.tsv")
+                # the seed files stay in the fixture folder
+                with open(path, "w", encoding="utf-8") as handle:
+                    handle.write("\n".join(
+                        line if i == 0 else os.path.join(os.path.abspath(DATA_DIR), line)
+                        for i, line in enumerate(table.splitlines())) + "\n")
+                result = run_script(path, "--results",
+                                    os.path.join(DATA_DIR, "turned_results.tsv"))
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+
+
 class WholeScriptWithSeedsearch(unittest.TestCase):
     """The tiny set through seedsearch: a1/a2 and b1/b2 are near copies, u1 is unlike
     both, so the pocket score must put both pairs of one class first."""
@@ -257,5 +302,5 @@ if __name__ == "__main__":
     else:
         suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(case)
                                    for case in (Measures, WholeScriptOnResults,
-                                                                         GroupsOfPairs))
+                                                GroupsOfPairs, TurnedCopies))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
