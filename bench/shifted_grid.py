@@ -38,7 +38,9 @@ import subprocess
 
 import numpy as np
 
-SPACING_LINE = re.compile(r'^(\s*fgcent)\s+(\S+)\s+(\S+)\s+(\S+)\s*$', re.M)
+# The fine grid's centre: fgcent of an mg-auto run, gcent of the focused solve
+# (the elec block named pocket, the last one).
+SPACING_LINE = re.compile(r'^(\s*f?gcent)\s+(\S+)\s+(\S+)\s+(\S+)\s*$', re.M)
 
 
 def run(command, log, cwd=None):
@@ -134,19 +136,20 @@ def apbs_shifted(source, target_dir, steps):
     if all(os.path.exists(os.path.join(target_dir, f'protein_{k}.dx')) for k in ('smol', 'pot')):
         return
     with open(os.path.join(source, 'apbs.in')) as f:
-        text = f.read()
+        head, name, fine = f.read().rpartition('elec name pocket')
     spacing = 0.5
-    found = re.search(r'fglen\s+(\S+)\s+\S+\s+\S+', text)
-    dime = re.search(r'dime\s+(\d+)', text)
+    found = re.search(r'^\s*f?glen\s+(\S+)\s+\S+\s+\S+', fine, re.M)
+    dime = re.search(r'dime\s+(\d+)', fine)
     if found and dime:
         spacing = float(found.group(1)) / (int(dime.group(1)) - 1)
 
     def moved(match):
         centre = [float(v) + steps * spacing for v in match.groups()[1:]]
         return match.group(1) + ' ' + ' '.join('%.4f' % v for v in centre)
-    text, count = SPACING_LINE.subn(moved, text)
-    if count != 1:
-        raise SystemExit(f'{source}/apbs.in: expected one fgcent line, found {count}')
+    fine, count = SPACING_LINE.subn(moved, fine)
+    if not name or count != 1:
+        raise SystemExit(f'{source}/apbs.in: expected one fine grid centre, found {count}')
+    text = head + name + fine
     with open(os.path.join(target_dir, 'apbs.in'), 'w') as f:
         f.write(text)
     shutil.copy(os.path.join(source, 'protein.pqr'), os.path.join(target_dir, 'protein.pqr'))

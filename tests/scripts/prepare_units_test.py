@@ -83,6 +83,36 @@ class ApbsGrid(unittest.TestCase):
         self.assertEqual(keywords["cgcent"], "5.000 5.000 5.000")
         self.assertEqual(keywords["fgcent"], "30.000 5.000 5.000")
 
+    def test_both_coarse_grids_solve_on_the_same_fine_grid(self):
+        folder = os.path.join(EXAMPLES_DIR, "fkbp_1d7h_dmso")
+        atoms = atoms_of(os.path.join(folder, "protein.pqr"))
+        path = os.path.join(folder, "ligand.pdb")
+        keywords, dime = maps.apbs_grid(atoms, ligand.ligand_centre(
+            path, records.read_first_model(path))[0])
+        # The full coarse grid is the run the example's maps were made with.
+        with open(os.path.join(folder, "apbs.in")) as handle:
+            made_with = handle.read()
+        full = maps.apbs_input(keywords, "full")
+        self.assertEqual(full[full.index("read\n"):], made_with[made_with.index("read\n"):])
+        small = maps.apbs_input(keywords, "small")
+        coarse, fine = small.split("elec name ")[1:]
+        settings = [line for line in full.split("elec name ")[1].splitlines()
+                    if line.startswith("    ") and line.split()[0] not in
+                    ("mg-auto", "dime", "cglen", "cgcent", "fglen", "fgcent", "write")]
+        for block, bcfl, grid in ((coarse, "sdh", ("65 65 65", keywords["cglen"],
+                                                    keywords["cgcent"])),
+                                  (fine, "focus", (keywords["dime"], keywords["fglen"],
+                                                   keywords["fgcent"]))):
+            lines = block.splitlines()
+            self.assertEqual(lines[1:5], ["    mg-manual", "    dime " + grid[0],
+                                          "    glen " + grid[1], "    gcent " + grid[2]])
+            self.assertEqual([line for line in lines[5:] if "write" not in line
+                              and line != "end" and line != "quit"],
+                             [line.replace("bcfl sdh", "bcfl " + bcfl) for line in settings])
+        # Only the fine solve writes the maps, which APBS names after the elec block.
+        self.assertNotIn("write", coarse)
+        self.assertEqual(fine.count("write "), 2)
+
 
 class WholeGrid(unittest.TestCase):
     def test_a_large_protein_gets_the_finest_spacing_that_fits(self):

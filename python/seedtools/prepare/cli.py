@@ -34,7 +34,7 @@ import tempfile
 from .confidence import DEFAULT_MIN_CONFIDENCE, LOW_CONFIDENCE_FILE
 from .errors import PrepareError
 from .log import RunLog
-from .maps import GRID_SPACING
+from .maps import COARSE_GRIDS, GRID_SPACING, SMALL_COARSE_POINTS
 from .records import is_mmcif
 from .repair import MAX_LOOP
 from .run import FAILED_LOG, OUTPUT_NAMES, install, prepare
@@ -95,6 +95,12 @@ def parse_arguments(argv):
                         help="grid spacing of the maps in A (default %g, the spacing the "
                              "descriptors are made for; a coarser grid is quicker for a "
                              "first look)" % GRID_SPACING)
+    parser.add_argument("--coarse-grid", choices=COARSE_GRIDS, default="full",
+                        help="APBS's coarse grid, which gives the fine grid its boundary "
+                             "values: full, as many points as the fine grid (APBS's mg-auto; "
+                             "default); small, %d points per axis and the fine grid focused "
+                             "on it, quicker, the same accessibility map and a potential "
+                             "within about 1 %%%% near the pocket" % SMALL_COARSE_POINTS)
     parser.add_argument("--predicted", action="store_true",
                         help="the structure is a predicted model whose B-factor column holds "
                              "each residue's confidence (0 to 100): the residues below "

@@ -24,22 +24,19 @@ MAX_WHOLE_POINTS = 6_500_000
 SPACING_STEP = 0.05           # Angstrom
 
 
-APBS_TEMPLATE = """\
-# APBS input written by scripts/prepare: one mg-auto run, fine grid {spacing:g} A,
-# {grid_note}
-read
-    mol pqr protein.pqr
-end
-elec name pocket
-    mg-auto
-    dime {dime}
-    cglen {cglen}
-    cgcent {cgcent}
-    fglen {fglen}
-    fgcent {fgcent}
+# The coarse grid only gives the fine grid its boundary values, 24 A or more
+# from the ligand centre. With 65 points per axis (1.4 to 1.6 A over a pocket's
+# protein) the potential on the accessible points within 15 A of the ligand
+# moves by 0.3 % of its root mean square there (HIV protease, LDH), and APBS
+# spends one fine solve plus a small one instead of two solves at the fine
+# grid's point counts. The accessibility map comes from the fine grid alone.
+SMALL_COARSE_POINTS = 65
+COARSE_GRIDS = ("full", "small")
+
+SOLVE_SETTINGS = """\
     mol 1
     lpbe
-    bcfl sdh
+    bcfl {bcfl}
     pdie 2.0
     sdie 78.54
     ion charge 1 conc 0.150 radius 2.0
@@ -52,11 +49,60 @@ elec name pocket
     temp 298.15
     calcenergy no
     calcforce no
+"""
+
+HEADER = """\
+# APBS input written by scripts/prepare: {solve}, fine grid {spacing:g} A,
+# {grid_note}
+read
+    mol pqr protein.pqr
+end
+"""
+
+WRITE_MAPS = """\
     write smol dx protein_smol
     write pot dx protein_pot
 end
 quit
 """
+
+AUTO_TEMPLATE = HEADER + """\
+elec name pocket
+    mg-auto
+    dime {dime}
+    cglen {cglen}
+    cgcent {cgcent}
+    fglen {fglen}
+    fgcent {fgcent}
+""" + SOLVE_SETTINGS.replace("{bcfl}", "sdh") + WRITE_MAPS
+
+FOCUSED_TEMPLATE = HEADER + """\
+elec name coarse
+    mg-manual
+    dime {coarse_dime}
+    glen {cglen}
+    gcent {cgcent}
+""" + SOLVE_SETTINGS.replace("{bcfl}", "sdh") + """\
+end
+elec name pocket
+    mg-manual
+    dime {dime}
+    glen {fglen}
+    gcent {fgcent}
+""" + SOLVE_SETTINGS.replace("{bcfl}", "focus") + WRITE_MAPS
+
+
+def apbs_input(keywords, coarse_grid):
+    """The text of apbs.in. With the small coarse grid, two solves of APBS's
+    manual multigrid, the second focused on the first; with the full one, its
+    automatic focusing, where both grids have the fine grid's point counts."""
+    if coarse_grid == "full":
+        return AUTO_TEMPLATE.format(solve="one mg-auto run", **keywords)
+    coarse = " ".join([str(SMALL_COARSE_POINTS)] * 3)
+    return FOCUSED_TEMPLATE.format(
+        solve="two mg-manual runs (coarse grid %s points, then focused)"
+        % coarse.replace(" ", " x "),
+        coarse_dime=coarse, **keywords)
 
 
 def legal_points(length, spacing=GRID_SPACING):
@@ -135,7 +181,7 @@ def make_maps(args, log, tools, work, atoms, centre):
     APBS takes -j threads (OpenMP); the two maps are packed side by side."""
     keywords, dime = apbs_grid(atoms, centre, args.spacing)
     with open(os.path.join(work, "apbs.in"), "w", encoding="utf-8") as handle:
-        handle.write(APBS_TEMPLATE.format(**keywords))
+        handle.write(apbs_input(keywords, args.coarse_grid))
     log.note("APBS: grid %s points at %g A, centre %s"
              % (keywords["dime"].replace(" ", " x "), keywords["spacing"], keywords["fgcent"]))
     if keywords["spacing"] != args.spacing:
