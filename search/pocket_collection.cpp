@@ -133,7 +133,8 @@ PocketCollection PocketCollection::open(const std::string& db, PocketNames names
         std::string problem = unwritableName(listed.name, where);
         if (problem.empty()) problem = unwritableName(listed.chosen, where);
         collection.files_.push_back({std::move(listed.name), std::move(listed.path), where, std::move(listed.chosen),
-                                     std::move(problem), listed.line});
+                                     std::move(problem), listed.line, std::move(listed.protein),
+                                     std::move(listed.ligand)});
     }
     if (in.bad()) fail("Cannot read the collection " + db);
     if (collection.files_.empty()) fail("The list " + db + " names no seed file");

@@ -21,7 +21,8 @@ class PackedCollection;
 //   - a text file listing seed files one a line (blank lines and lines
 //     starting with '#' are skipped; a relative path is taken from the list's
 //     folder); the path as written is the pocket's path name, and a second
-//     column after a tab, when there is one, its chosen name;
+//     column after a tab, when there is one, its chosen name (further
+//     columns name its protein and ligand files: ListedSeedFile);
 //   - a packed collection written by `seedsearch pack`, which stores each
 //     pocket's chosen name from a list, or else its path name;
 //   - the seed files named on the command line (the queries).
@@ -60,6 +61,10 @@ public:
     // The name a packed collection keeps for pocket i: the list's chosen name
     // when it gave one, else the path name.
     std::string storedName(std::size_t i) const;
+    // The protein and ligand files a list names for pocket i (empty where it
+    // names none, and for other kinds of collection).
+    std::string listedProtein(std::size_t i) const { return packed_ ? std::string() : files_[i].protein; }
+    std::string listedLigand(std::size_t i) const { return packed_ ? std::string() : files_[i].ligand; }
     // The file pocket i is read from; unknown for a packed collection.
     FileIdentity identity(std::size_t i) const;
     // Reads the seeds of pocket i into `seeds` and returns true; or returns
@@ -79,6 +84,8 @@ private:
         std::string chosen;       // the list's second column, or empty
         std::string nameProblem;  // why a name cannot be written, else empty
         int line = 0;             // of a listed file
+        std::string protein;      // the list's protein and ligand columns, or empty
+        std::string ligand;
     };
     PocketCollection() = default;
     // Fills names_ with the names the tables print.

@@ -26,13 +26,17 @@ bool isHydrogenLine(const std::string& line) {
 
 }  // namespace
 
-PocketStructures findPocketStructures(const std::string& seedFilePath) {
+PocketStructures findPocketStructures(const std::string& seedFilePath, const std::string& listedProtein,
+                                      const std::string& listedLigand) {
     PocketStructures found;
-    if (seedFilePath.empty()) return found;
-    const std::filesystem::path folder = std::filesystem::path(seedFilePath).parent_path();
-    found.proteinPath = existing(folder, "protein.pqr");
-    if (found.proteinPath.empty()) found.proteinPath = existing(folder, "protein.pdb");
-    found.ligandPath = existing(folder, "ligand.pdb");
+    found.proteinPath = listedProtein;
+    found.ligandPath = listedLigand;
+    if (!seedFilePath.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(seedFilePath).parent_path();
+        if (found.proteinPath.empty()) found.proteinPath = existing(folder, "protein.pqr");
+        if (found.proteinPath.empty()) found.proteinPath = existing(folder, "protein.pdb");
+        if (found.ligandPath.empty()) found.ligandPath = existing(folder, "ligand.pdb");
+    }
     if (!found.proteinPath.empty()) found.protein = readProteinFile(found.proteinPath);
     if (!found.ligandPath.empty()) found.ligand = readProteinFile(found.ligandPath);
     return found;

@@ -8,11 +8,12 @@
 
 namespace seedtools {
 
-// The protein and ligand of a pocket, for pictures of it: found beside its
-// seed file, where scripts/prepare leaves them (protein.pqr or protein.pdb,
-// ligand.pdb). A pocket without a seed file (a packed collection) or without
-// these files has none; a file that is there but cannot be read is refused by
-// the structure readers (FatalError naming it).
+// The protein and ligand of a pocket, for pictures of it: the files its list
+// line names, else found beside its seed file, where scripts/prepare leaves
+// them (protein.pqr or protein.pdb, ligand.pdb). A pocket without a seed file
+// (a packed collection) or without these files has none; a file that is named
+// or there but cannot be read is refused by the structure readers
+// (FatalError naming it).
 struct PocketStructures {
     std::optional<std::vector<ATOMStruct>> protein;
     std::optional<std::vector<ATOMStruct>> ligand;
@@ -20,7 +21,8 @@ struct PocketStructures {
     std::string ligandPath;
 };
 
-PocketStructures findPocketStructures(const std::string& seedFilePath);
+PocketStructures findPocketStructures(const std::string& seedFilePath, const std::string& listedProtein = "",
+                                      const std::string& listedLigand = "");
 
 // The atoms as fixed-column PDB text without hydrogens (a viewer draws the
 // heavy atoms; the text is half as long), then END.

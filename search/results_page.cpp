@@ -175,16 +175,32 @@ std::string pageData(const ResultsPageInput& input) {
     // query and a target under two names: keyed by its seed file.
     std::vector<PagePocket> pockets;
     std::map<std::string, std::size_t> drawn;
-    const auto pocketOf = [&](const PocketCollection& collection, const PocketIndex& index,
-                              const std::string& name) {
-        const std::size_t i = index.indexOf(name);
+    const auto keyOf = [](const PocketCollection& collection, std::size_t i) {
         const std::string path = collection.seedFilePath(i);
         std::error_code error;
         const std::string canonical = path.empty() ? "" : std::filesystem::weakly_canonical(path, error).string();
-        const std::string key = path.empty() ? "packed:" + std::to_string(i) : error ? path : canonical;
+        return path.empty() ? "packed:" + std::to_string(i) : error ? path : canonical;
+    };
+    // The structures a list names for its seed files, also for a query that
+    // is one of them (a query on the command line has no list line).
+    std::map<std::string, std::pair<std::string, std::string>> listed;
+    for (std::size_t i = 0; i < input.targets->size(); ++i) {
+        if (!input.targets->listedProtein(i).empty() || !input.targets->listedLigand(i).empty()) {
+            listed.insert({keyOf(*input.targets, i), {input.targets->listedProtein(i), input.targets->listedLigand(i)}});
+        }
+    }
+    const auto pocketOf = [&](const PocketCollection& collection, const PocketIndex& index,
+                              const std::string& name) {
+        const std::size_t i = index.indexOf(name);
+        const std::string key = keyOf(collection, i);
         const auto [entry, added] = drawn.insert({key, pockets.size()});
         if (added) {
-            pockets.push_back({name, loadSeeds(collection, i), findPocketStructures(collection.seedFilePath(i))});
+            const auto structures = listed.find(key);
+            const bool isListed = structures != listed.end();
+            pockets.push_back({name, loadSeeds(collection, i),
+                               findPocketStructures(collection.seedFilePath(i),
+                                                    isListed ? structures->second.first : "",
+                                                    isListed ? structures->second.second : "")});
         }
         return entry->second;
     };
@@ -250,11 +266,14 @@ std::string scriptSafeJson(const std::string& json) {
 }
 
 void writeResultsPage(const ResultsPageInput& input, std::ostream& out) {
+    // Gathered before the first byte is written: a structure that cannot be
+    // read stops the run without half a page on standard output.
+    const std::string data = scriptSafeJson(pageData(input));
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<title>seedsearch results</title>\n<style>\n"
         << embeddedPageStyle() << "</style>\n</head>\n<body>\n"
         << embeddedPageBody() << "<script type=\"application/json\" id=\"seedsearch-data\">"
-        << scriptSafeJson(pageData(input)) << "</script>\n<script>\n"
+        << data << "</script>\n<script>\n"
         << embeddedViewerScript() << "\n</script>\n<script>\n"
         << embeddedPageScript() << "</script>\n</body>\n</html>\n";
 }

@@ -37,6 +37,18 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// The fields between tabs, each trimmed; at least one.
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+        fields.push_back(trimmed(std::string_view(line).substr(start, tab - start)));
+        start = tab + 1;
+    }
+    fields.push_back(trimmed(std::string_view(line).substr(start)));
+    return fields;
+}
+
 }  // namespace
 
 std::vector<ListedSeedFile> readSeedList(std::istream& in, const std::string& listPath) {
@@ -51,12 +63,23 @@ std::vector<ListedSeedFile> readSeedList(std::istream& in, const std::string& li
                    "a line longer than " + std::to_string(kMaxListLineBytes) + " bytes: not a list of seed files");
         }
         if (line.find('\0') != std::string::npos) refuse(listPath, number, "a NUL byte: not a list of seed files");
-        const std::size_t tab = line.find('\t');
-        const std::string entry = trimmed(std::string_view(line).substr(0, tab));
+        const std::vector<std::string> fields = tabFields(line);
+        const std::string& entry = fields[0];
         if (entry.empty() || entry.front() == '#') continue;
-        const std::string chosen = tab == std::string::npos ? "" : trimmed(std::string_view(line).substr(tab + 1));
-        const std::filesystem::path path(entry);
-        files.push_back({entry, path.is_absolute() ? entry : (base / path).string(), chosen, number});
+        if (fields.size() > 4) {
+            refuse(listPath, number,
+                   std::to_string(fields.size()) +
+                       " tab-separated columns, where a list holds at most 4: seed file, name, protein, ligand");
+        }
+        const auto field = [&](std::size_t k) {
+            return k < fields.size() && fields[k] != "-" ? fields[k] : std::string();
+        };
+        const auto fromList = [&](const std::string& written) {
+            if (written.empty()) return written;
+            const std::filesystem::path path(written);
+            return path.is_absolute() ? written : (base / path).string();
+        };
+        files.push_back({entry, fromList(entry), field(1), fromList(field(2)), fromList(field(3)), number});
     }
     return files;
 }

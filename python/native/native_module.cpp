@@ -5,6 +5,8 @@
 #include "fatal_error.h"
 #include "native_pocket.h"
 #include "number_text.h"
+#include "search_command.h"
+#include "search_options.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 
 using namespace seedtools;
 
@@ -290,35 +293,14 @@ PYBIND11_MODULE(_native, m) {
           },
           py::arg("first"), py::arg("second"), py::arg("weights"), py::arg("threshold"), py::arg("norm"),
           py::arg("position_weight"), py::arg("position_scale"));
-    m.def("search",
-          [](const std::vector<std::string>& queries, const std::string& db, const std::array<double, 3>& weights,
-             double threshold, const std::string& norm, double positionWeight, double positionScale, int top,
-             double minScore, int threads, bool keepGoing, bool strict) {
-              SearchSettings settings = settingsOf(weights, threshold, norm, positionWeight, positionScale);
-              settings.top = top;
-              settings.minScore = minScore;
-              settings.threads = threads;
-              settings.keepGoing = keepGoing;
-              settings.strict = strict;
+    m.def("run_search",
+          [](const std::vector<std::string>& args) {
+              const SearchOptions options = parseSearchOptions(args, false);
               py::gil_scoped_release release;
-              const NativeSearch result = searchNative(queries, db, settings);
-              return std::make_tuple(result.json, result.skipped, result.warnings);
+              std::ostringstream out;
+              std::ostringstream err;
+              const int status = runSearchCommand(options, out, err);
+              return std::make_tuple(status, out.str(), err.str());
           },
-          py::arg("queries"), py::arg("db"), py::arg("weights"), py::arg("threshold"), py::arg("norm"),
-          py::arg("position_weight"), py::arg("position_scale"), py::arg("top"), py::arg("min_score"),
-          py::arg("threads"), py::arg("keep_going"), py::arg("strict"));
-    m.def("results_page",
-          [](const std::vector<std::string>& queries, const std::string& db, const std::array<double, 3>& weights,
-             double threshold, const std::string& norm, double positionWeight, double positionScale, int top,
-             double minScore, int threads, int views) {
-              SearchSettings settings = settingsOf(weights, threshold, norm, positionWeight, positionScale);
-              settings.top = top;
-              settings.minScore = minScore;
-              settings.threads = threads;
-              py::gil_scoped_release release;
-              return searchPageNative(queries, db, settings, views);
-          },
-          py::arg("queries"), py::arg("db"), py::arg("weights"), py::arg("threshold"), py::arg("norm"),
-          py::arg("position_weight"), py::arg("position_scale"), py::arg("top"), py::arg("min_score"),
-          py::arg("threads"), py::arg("views"));
+          py::arg("args"));
 }

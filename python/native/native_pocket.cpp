@@ -5,16 +5,12 @@
 #include "labelled_seed_file.h"
 #include "numeric_seed_file.h"
 #include "pipeline.h"
-#include "pocket_collection.h"
 #include "replace_file.h"
-#include "result_table.h"
-#include "results_page.h"
 #include "seed_file_input.h"
 #include "seed_reader.h"
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace seedtools {
 
@@ -65,47 +61,6 @@ NativePocket describeNativePocket(const std::vector<std::string>& args, const st
 PocketComparison compareNativePockets(const NativePocket& first, const NativePocket& second,
                                       const SearchSettings& settings) {
     return comparePockets(first.seeds, second.seeds, settings.match, settings.score);
-}
-
-NativeSearch searchNative(const std::vector<std::string>& queries, const std::string& db,
-                          const SearchSettings& settings) {
-    const PocketCollection collection = PocketCollection::open(db);
-    std::ostringstream progress;
-    const SearchOutcome outcome = queries.empty()
-                                      ? searchAllPairs(collection, settings, progress)
-                                      : searchCollection(PocketCollection::fromFiles(queries), collection, settings,
-                                                         progress);
-    std::vector<TableColumn> variantColumns;
-    for (const ScoreVariant& variant : settings.variants) {
-        variantColumns.push_back({variant.column, ColumnDirection::Higher});
-    }
-    std::ostringstream table;
-    TableStyle json;
-    json.format = TableFormat::Json;
-    writeResultTable(outcome.hits, variantColumns, json, table);
-    return {table.str(), outcome.skipped, outcome.warnings};
-}
-
-std::string searchPageNative(const std::vector<std::string>& queries, const std::string& db,
-                             const SearchSettings& settings, int views) {
-    const PocketCollection collection = PocketCollection::open(db);
-    const PocketCollection queryFiles = PocketCollection::fromFiles(queries);
-    std::ostringstream progress;
-    const SearchOutcome outcome = queries.empty() ? searchAllPairs(collection, settings, progress)
-                                                  : searchCollection(queryFiles, collection, settings, progress);
-    ResultsPageInput page;
-    page.outcome = &outcome;
-    for (const ScoreVariant& variant : settings.variants) {
-        page.variantColumns.push_back({variant.column, ColumnDirection::Higher});
-    }
-    page.queries = queries.empty() ? nullptr : &queryFiles;
-    page.targets = &collection;
-    page.settings = settings;
-    page.views = views;
-    page.runLine = "seedtools.results_page";
-    std::ostringstream html;
-    writeResultsPage(page, html);
-    return html.str();
 }
 
 }  // namespace seedtools

@@ -41,21 +41,4 @@ NativePocket describeNativePocket(const std::vector<std::string>& args, const st
 PocketComparison compareNativePockets(const NativePocket& first, const NativePocket& second,
                                       const SearchSettings& settings);
 
-// A search as seedsearch runs it: every query file against the collection
-// `db` (a folder, a list file or a packed file), or with no query every pocket
-// of `db` against every later one. The hits come as the JSON table seedsearch
-// writes with --format json, so that both give the same columns and digits.
-struct NativeSearch {
-    std::string json;
-    std::vector<std::string> skipped;
-    std::vector<std::string> warnings;
-};
-NativeSearch searchNative(const std::vector<std::string>& queries, const std::string& db,
-                          const SearchSettings& settings);
-
-// The same search written as seedsearch's results page (--format html), with
-// a 3D view of each query's hits ranked `views` or better.
-std::string searchPageNative(const std::vector<std::string>& queries, const std::string& db,
-                             const SearchSettings& settings, int views);
-
 }  // namespace seedtools

@@ -105,12 +105,17 @@ def compare(a, b, weights=(1, 1, 1), threshold=2, norm="larger", position_weight
                             float(threshold), norm, float(position_weight), float(position_scale))
 
 
-def _rows(result, keep_going, as_frame):
-    table, skipped, found_warnings = result
-    for warning in found_warnings:
-        warnings.warn(warning, stacklevel=3)
-    if skipped:
-        warnings.warn("skipped seed files that could not be read:\n  " + "\n  ".join(skipped), stacklevel=3)
+def _run_search(args):
+    """Runs a seedsearch command line in the library; returns its output text.
+    What the program would print on standard error comes as warnings."""
+    _status, out, err = native().run_search([os.fspath(arg) for arg in args])
+    for line in err.splitlines():
+        if line.strip():
+            warnings.warn(line, stacklevel=3)
+    return out
+
+
+def _rows(table, as_frame):
     rows = json.loads(table)
     for row in rows:
         for column, value in row.items():
@@ -127,43 +132,83 @@ def _rows(result, keep_going, as_frame):
     return pandas.DataFrame.from_records(rows)
 
 
-def _search(queries, db, *, top, weights, threshold, min_score, threads, keep_going, strict,
-            norm, position_weight, position_scale, as_frame):
-    result = native().search(
-        queries, os.fspath(db), tuple(float(w) for w in weights), float(threshold), norm,
-        float(position_weight), float(position_scale), int(top),
-        -math.inf if min_score is None else float(min_score), int(threads), bool(keep_going),
-        bool(strict))
-    return _rows(result, keep_going, as_frame)
+def _query_files(query):
+    if query is None:
+        return []
+    if isinstance(query, (str, os.PathLike)):
+        return [os.fspath(query)]
+    queries = [os.fspath(q) for q in query]
+    if not queries:
+        raise ValueError("search: no query seed file given")
+    return queries
+
+
+def _search_args(query, db, *, top, weights, threshold, min_score, threads, keep_going, strict, norm,
+                 position_weight, position_scale, significance, local, candidates, exact,
+                 include_self, symmetric, names, options):
+    """The seedsearch command line of a search's keywords."""
+    queries = _query_files(query)
+    args = queries + (["--db", os.fspath(db)] if queries else ["--all", os.fspath(db)])
+    args += ["--top", str(int(top)), "--weights"] + [repr(float(w)) for w in weights]
+    args += ["--threshold", repr(float(threshold)), "-j", str(int(threads))]
+    if norm is not None:
+        args += ["--score-norm", norm]
+    if position_weight is not None:
+        args += ["--position-weight", repr(float(position_weight))]
+    if position_scale is not None:
+        args += ["--position-scale", repr(float(position_scale))]
+    if min_score is not None:
+        args += ["--min-score", repr(float(min_score))]
+    if candidates is not None:
+        args += ["--candidates", str(int(candidates))]
+    if names is not None:
+        args += ["--names", names]
+    for flag, wanted in (("--keep-going", keep_going), ("--strict", strict),
+                         ("--significance", significance), ("--local", local), ("--exact", exact),
+                         ("--self", include_self), ("--symmetric", symmetric)):
+        if wanted:
+            args.append(flag)
+    return args + [os.fspath(option) for option in options]
 
 
 def search(query, db, top=None, weights=(1, 1, 1), threshold=2, min_score=None, threads=1,
-           keep_going=False, strict=False, norm="larger", position_weight=0.0,
-           position_scale=2.0, as_frame=None):
+           keep_going=False, strict=False, norm=None, position_weight=None, position_scale=None,
+           significance=False, local=False, candidates=None, exact=False, include_self=False,
+           symmetric=False, names=None, options=(), as_frame=None):
     """Ranks the pockets of `db` against each query, as `seedsearch QUERY... --db DB`.
 
     `query` is a seed file path or a list of them; `db` a folder, a list file
-    or a packed collection; `top` (default 100) hits per query, 0 every hit. Returns the rows of
-    seedsearch's table (its JSON form: the same columns, every digit, NaN for
-    a missing number) as a list of dicts, or as a pandas DataFrame when
-    pandas is installed (`as_frame=False` asks for the list). With `query`
-    None, every pocket of `db` against every later one, as `--all DB`, and
-    every row is kept unless `top` is given.
+    or a packed collection; `top` (default 100) hits per query, 0 every hit.
+    The keywords are seedsearch's options: `significance` (--significance,
+    a p_value column), `local` (--local: how well the query is found within
+    each target), `candidates`/`exact` (the packed collection's first pass),
+    `include_self` (--self), `symmetric`, `names` ("chosen" or "path"),
+    `norm` (--score-norm), and `options` any further ones as written on its
+    command line. Returns the rows of seedsearch's table (its JSON form: the
+    same columns, every digit, NaN for a missing number) as a list of dicts,
+    or as a pandas DataFrame when pandas is installed (`as_frame=False` asks
+    for the list). With `query` None, every pocket of `db` against every
+    later one, as `--all DB`, and every row is kept unless `top` is given.
+    What seedsearch prints on standard error (skipped files, warnings) comes
+    as Python warnings.
     """
     if top is None:
         top = 0 if query is None else 100
-    if query is None:
-        queries = []
-    elif isinstance(query, (str, os.PathLike)):
-        queries = [os.fspath(query)]
-    else:
-        queries = [os.fspath(q) for q in query]
-        if not queries:
-            raise ValueError("search: no query seed file given")
-    return _search(queries, db, top=top, weights=weights, threshold=threshold, min_score=min_score,
-                   threads=threads, keep_going=keep_going, strict=strict, norm=norm,
-                   position_weight=position_weight, position_scale=position_scale,
-                   as_frame=as_frame)
+    args = _search_args(query, db, top=top, weights=weights, threshold=threshold, min_score=min_score,
+                        threads=threads, keep_going=keep_going, strict=strict, norm=norm,
+                        position_weight=position_weight, position_scale=position_scale,
+                        significance=significance, local=local, candidates=candidates, exact=exact,
+                        include_self=include_self, symmetric=symmetric, names=names, options=options)
+    return _rows(_run_search(args + ["--format", "json", "--no-progress"]), as_frame)
+
+
+def pack(db, output, threads=1, keep_going=False, options=()):
+    """Packs the collection `db` (a folder or a list file) into the file
+    `output`, as `seedsearch pack DB OUTPUT`."""
+    args = ["pack", os.fspath(db), os.fspath(output), "-j", str(int(threads))]
+    if keep_going:
+        args.append("--keep-going")
+    _run_search(args + [os.fspath(option) for option in options] + ["--no-progress"])
 
 
 class ResultsPage:
@@ -185,18 +230,20 @@ class ResultsPage:
 
 
 def results_page(query, db, views=20, top=None, weights=(1, 1, 1), threshold=2, min_score=None,
-                 threads=1, norm="larger", position_weight=0.0, position_scale=2.0):
-    """The search of `search` as seedsearch's results page: the ranked table and
-    a 3D view (3Dmol.js, embedded) of each query's hits ranked `views` or
-    better, with each pocket's protein.pqr (or protein.pdb) and ligand.pdb
-    found beside its seed file; with `query` None the score matrix of every
-    pair as well. In a notebook the returned page shows itself.
+                 threads=1, norm=None, position_weight=None, position_scale=None, significance=False,
+                 local=False, candidates=None, exact=False, include_self=False, names=None, options=()):
+    """The search of `search` as seedsearch's results page (--format html): the
+    ranked table and a 3D view (3Dmol.js, embedded) of each query's hits
+    ranked `views` or better, with each pocket's protein.pqr (or protein.pdb)
+    and ligand.pdb found beside its seed file or named in the list file's
+    columns; with `query` None the score matrix of every pair as well. In a
+    notebook the returned page shows itself.
     """
-    queries = [] if query is None else ([os.fspath(query)] if isinstance(query, (str, os.PathLike))
-                                        else [os.fspath(q) for q in query])
     if top is None:
         top = 0 if query is None else 100
-    return ResultsPage(native().results_page(
-        queries, os.fspath(db), tuple(float(w) for w in weights), float(threshold), norm,
-        float(position_weight), float(position_scale), int(top),
-        -math.inf if min_score is None else float(min_score), int(threads), int(views)))
+    args = _search_args(query, db, top=top, weights=weights, threshold=threshold, min_score=min_score,
+                        threads=threads, keep_going=False, strict=False, norm=norm,
+                        position_weight=position_weight, position_scale=position_scale,
+                        significance=significance, local=local, candidates=candidates, exact=exact,
+                        include_self=include_self, symmetric=False, names=names, options=options)
+    return ResultsPage(_run_search(args + ["--format", "html", "--views", str(int(views)), "--no-progress"]))

@@ -103,6 +103,8 @@ def same_rows(got, want):
     dict(),
     dict(weights=(1, 0.5, 2), threshold=1.5, top=2),
     dict(norm="geomean", position_weight=0.5, position_scale=3, min_score=0.01),
+    dict(significance=True, include_self=True),
+    dict(local=True, names="path", top=3),
 ])
 def test_search_gives_the_programs_table(paths, options):
     collection = os.path.join(paths.data, "seedsearch", "collection")
@@ -110,13 +112,29 @@ def test_search_gives_the_programs_table(paths, options):
     args = []
     flags = {"weights": "--weights", "threshold": "--threshold", "top": "--top", "norm": "--score-norm",
              "position_weight": "--position-weight", "position_scale": "--position-scale",
-             "min_score": "--min-score"}
+             "min_score": "--min-score", "names": "--names", "significance": "--significance",
+             "local": "--local", "include_self": "--self"}
     for key, value in options.items():
-        args += [flags[key], *(value if isinstance(value, tuple) else (value,))]
+        if value is True:
+            args.append(flags[key])
+        else:
+            args += [flags[key], *(value if isinstance(value, tuple) else (value,))]
     want = program_table(paths, query, "--db", collection, *args)
     assert want, "the search found no hit"
     same_rows(seedtools.search(query, collection, as_frame=False, **options), want)
     same_rows(seedtools.search(query, collection, as_frame=False, threads=2, **options), want)
+
+
+def test_pack_and_its_first_pass_give_the_programs_files_and_tables(paths, tmp_path):
+    collection = os.path.join(paths.data, "seedsearch", "collection")
+    query = os.path.join(paths.data, "seedsearch", "site_a.seeds")
+    seedtools.pack(collection, tmp_path / "python.pack", threads=2)
+    program = run(paths.seedsearch, "pack", collection, tmp_path / "program.pack")
+    assert program.returncode == 0, program.stderr
+    assert (tmp_path / "python.pack").read_bytes() == (tmp_path / "program.pack").read_bytes()
+    for options, args in ((dict(candidates=1), ["--candidates", "1"]), (dict(exact=True), ["--exact"])):
+        want = program_table(paths, query, "--db", tmp_path / "program.pack", *args)
+        same_rows(seedtools.search(query, tmp_path / "python.pack", as_frame=False, **options), want)
 
 
 def test_search_all_and_compare_give_the_programs_numbers(paths, fkbp):
@@ -258,10 +276,7 @@ def test_results_page_holds_the_programs_page(paths, fkbp, tmp_path):
     assert program.returncode == 0, program.stderr
     want = page_data((tmp_path / "page.html").read_text())
     page = seedtools.results_page(query, sets)
-    got = page_data(page.html)
-    assert got["run"] != want["run"]
-    del got["run"], want["run"]
-    assert got == want
+    assert page_data(page.html) == want
     same_rows(want["rows"], program_table(paths, query, "--db", sets))
     assert any("<b>dss&amp;" in row["target"] for row in want["rows"])
     # Every hit is viewed; each pocket's protein and ligand are in the page once.
@@ -270,3 +285,29 @@ def test_results_page_holds_the_programs_page(paths, fkbp, tmp_path):
     page.save(tmp_path / "saved.html")
     assert (tmp_path / "saved.html").read_text() == page.html
     assert page._repr_html_().startswith("<iframe") and "<script" not in page._repr_html_()
+
+
+def test_results_page_takes_structures_from_the_lists_columns(paths, fkbp, tmp_path):
+    # Seed files apart from their structures: the list names both.
+    (tmp_path / "seeds").mkdir()
+    (tmp_path / "structures").mkdir()
+    lines = []
+    for name, example in (("dmso", "fkbp_1d7h_dmso"), ("dss", "fkbp_1d7i_dss")):
+        shutil.copy(fkbp[name], tmp_path / "seeds" / (name + ".seed"))
+        shutil.copy(os.path.join(paths.examples, example, "protein.pqr"), tmp_path / "structures" / (name + ".pqr"))
+        shutil.copy(os.path.join(paths.examples, example, "ligand.pdb"), tmp_path / "structures" / (name + "_l.pdb"))
+        lines.append("seeds/%s.seed\t%s\tstructures/%s.pqr\tstructures/%s_l.pdb" % (name, name, name, name))
+    (tmp_path / "pockets.list").write_text("\n".join(lines) + "\n")
+    query = tmp_path / "seeds" / "dmso.seed"
+    data = page_data(seedtools.results_page(query, tmp_path / "pockets.list").html)
+    assert [row["target"] for row in data["rows"]] == ["dss"]
+    assert len(data["pockets"]) == 2
+    assert all(p["protein"].startswith("ATOM") and "HETATM" in p["ligand"] for p in data["pockets"])
+
+    # A structure the list names but that is not there is an error naming it.
+    (tmp_path / "structures" / "dss.pqr").unlink()
+    program = run(paths.seedsearch, query, "--db", tmp_path / "pockets.list", "--format", "html")
+    assert program.returncode == 1 and program.stdout == "" and "dss.pqr" in program.stderr
+    with pytest.raises(seedtools.SeedtoolsError) as raised:
+        seedtools.results_page(query, tmp_path / "pockets.list")
+    assert str(raised.value) == (program.stdout + program.stderr).rstrip("\n")

@@ -76,6 +76,24 @@ TEST(SeedList, ReadsNamesWithTheirLinesAndTakesRelativePathsFromTheListsFolder) 
     EXPECT_EQ(files[2].line, 5);
 }
 
+TEST(SeedList, FurtherColumnsNameThePocketAndItsProteinAndLigandFromTheListsFolder) {
+    std::istringstream in("a.seeds\tsite A\tprep/a.pqr\t/abs/a_ligand.pdb\n"
+                          "b.seeds\t-\t-\tb_ligand.pdb\n"
+                          "c.seeds\t\tc.pdb\n");
+    const std::vector<ListedSeedFile> files = readSeedList(in, "dir/list.txt");
+    ASSERT_EQ(files.size(), 3u);
+    const struct {
+        std::string chosen, protein, ligand;
+    } want[] = {{"site A", "dir/prep/a.pqr", "/abs/a_ligand.pdb"},
+                {"", "", "dir/b_ligand.pdb"},
+                {"", "dir/c.pdb", ""}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].chosen, want[i].chosen) << i;
+        EXPECT_EQ(files[i].protein, want[i].protein) << i;
+        EXPECT_EQ(files[i].ligand, want[i].ligand) << i;
+    }
+}
+
 TEST(SeedList, RefusesAtTheFirstBadLineNamingIt) {
     const std::string longest(kMaxListLineBytes, 'x');
     const struct {
@@ -86,6 +104,10 @@ TEST(SeedList, RefusesAtTheFirstBadLineNamingIt) {
         {"a line of the longest length", longest + "\n", ""},
         {"one byte longer", "a.seeds\n" + longest + "y\nb.seeds\n",
          "dir/list.txt:2: a line longer than 4096 bytes: not a list of seed files\n"},
+        {"four columns", "a.seeds\ta\tp.pqr\tl.pdb\n", ""},
+        {"five columns", "a.seeds\ta\tp.pqr\tl.pdb\textra\n",
+         "dir/list.txt:1: 5 tab-separated columns, where a list holds at most 4: seed file, name, protein, "
+         "ligand\n"},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
