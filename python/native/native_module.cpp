@@ -284,6 +284,12 @@ PYBIND11_MODULE(_native, m) {
           py::arg("pocket"), py::arg("path"), py::arg("form"));
     m.def("describe", &describeNativePocket, py::arg("args"), py::arg("name"),
           py::call_guard<py::gil_scoped_release>());
+    m.def("find_pockets",
+          [](const std::vector<std::string>& args) {
+              const NativePocketsRun run = findNativePockets(args);
+              return std::make_tuple(run.status, run.log, run.prefix);
+          },
+          py::arg("args"), py::call_guard<py::gil_scoped_release>());
     m.def("compare",
           [](const NativePocket& first, const NativePocket& second, const std::array<double, 3>& weights,
              double threshold, const std::string& norm, double positionWeight, double positionScale) {

@@ -5,12 +5,16 @@
 #include "labelled_seed_file.h"
 #include "numeric_seed_file.h"
 #include "pipeline.h"
+#include "pockets_run.h"
 #include "replace_file.h"
 #include "seed_file_input.h"
 #include "seed_reader.h"
 
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <shared_mutex>
+#include <sstream>
 
 namespace seedtools {
 
@@ -48,14 +52,37 @@ void writeNativePocket(const NativePocket& pocket, const std::string& path, Seed
     });
 }
 
+namespace {
+
+// The pocket finder sends each pocket's description log to a file of its own
+// by pointing the process's standard output elsewhere for a while; no other
+// description may write to it then. Descriptions share the lock, so they still
+// run side by side with one another.
+std::shared_mutex& standardOutputLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 NativePocket describeNativePocket(const std::vector<std::string>& args, const std::string& name) {
     const CommandLine commandLine = parseCommandLine(args);
     if (commandLine.help) throw FatalError(helpText(args.empty() ? "seeddesc" : args[0]), 0);
+    const std::shared_lock<std::shared_mutex> sharing(standardOutputLock());
     std::cout << outputEcho(commandLine.config);
     const int status = runSeeddesc(commandLine.config);
     std::cout.flush();
     if (status != 0) throw FatalError("seeddesc ended with status " + std::to_string(status) + "\n", status);
     return readNativePocket(commandLine.config.out.seedFile, name);
+}
+
+NativePocketsRun findNativePockets(const std::vector<std::string>& args) {
+    const PocketsCommandLine commandLine = parsePocketsCommandLine(args);
+    if (commandLine.help) throw FatalError(pocketsHelpText(args.empty() ? "seedpockets" : args[0]), 0);
+    const std::unique_lock<std::shared_mutex> alone(standardOutputLock());
+    std::ostringstream log;
+    const int status = runSeedpockets(commandLine.settings, log);
+    return {status, log.str(), commandLine.settings.describe.outPrefix};
 }
 
 PocketComparison compareNativePockets(const NativePocket& first, const NativePocket& second,

@@ -37,6 +37,16 @@ void writeNativePocket(const NativePocket& pocket, const std::string& path, Seed
 // the program's does. Throws FatalError with the program's message.
 NativePocket describeNativePocket(const std::vector<std::string>& args, const std::string& name);
 
+// Runs seedpockets with the given command line (args[0] the program's name):
+// the files it writes under the prefix, its progress as `log`. Throws
+// FatalError with the program's message.
+struct NativePocketsRun {
+    int status = 0;
+    std::string log;
+    std::string prefix;
+};
+NativePocketsRun findNativePockets(const std::vector<std::string>& args);
+
 // The comparison seedsearch makes of two pockets, pairs included.
 PocketComparison compareNativePockets(const NativePocket& first, const NativePocket& second,
                                       const SearchSettings& settings);

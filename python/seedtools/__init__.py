@@ -11,7 +11,8 @@ their docstrings; called without the compiled module they raise ImportError.
 import importlib
 import importlib.util
 
-from .pockets import ResultsPage, compare, describe, pack, read_pocket, results_page, search, write_pocket
+from .pockets import (ResultsPage, compare, describe, find_pockets, pack, read_pocket, results_page, search,
+                      write_pocket)
 
 
 def __getattr__(name):

@@ -8,6 +8,7 @@ calls release the GIL, so pockets can be described or compared on Python
 threads side by side; `threads` works as the programs' -j does.
 """
 
+import csv
 import html
 import json
 import math
@@ -86,6 +87,68 @@ def describe(prepared=None, *, accessibility=None, molecule=None, potential=None
         return native().describe(command_line(os.fspath(output)), str(name))
     with tempfile.TemporaryDirectory(prefix="seedtools-") as folder:
         return native().describe(command_line(os.path.join(folder, "pocket")), str(name))
+
+
+def _number(text):
+    """A table cell as a number where it is one; '-' and names stay text."""
+    for kind in (int, float):
+        try:
+            return kind(text)
+        except ValueError:
+            pass
+    return text
+
+
+def find_pockets(prepared=None, *, accessibility=None, molecule=None, potential=None, pqr=None,
+                 visibility=False, top=10, min_points=None, low_confidence=None, find_only=False,
+                 options=(), threads=1, output=None):
+    """Finds the binding pockets on a whole surface and describes each, as seedpockets does.
+
+    `prepared` is a folder that `scripts/prepare --whole` wrote (its
+    protein_smol.dx(.gz), protein.mol2, protein_pot.dx(.gz) and protein.pqr
+    are taken unless named otherwise, as in `describe`); `top` (--top),
+    `min_points` (--min-points), `low_confidence` (--low-confidence, the
+    residues file prepare writes for a predicted model) and `find_only`
+    (--find-only) are seedpockets' options, `options` any further ones as
+    written on its command line. The files go under the prefix `output`
+    (-o), or into a temporary folder removed afterwards. Returns the rows of
+    PREFIX.tsv, best first, as dicts with numbers as numbers; unless
+    `find_only`, each row's "pocket" holds its described pocket (a Pocket).
+    """
+    if prepared is not None:
+        prepared = os.fspath(prepared)
+        accessibility = accessibility or _prepared_file(prepared, "protein_smol.dx.gz", "protein_smol.dx")
+        molecule = molecule or _prepared_file(prepared, "protein.mol2")
+        potential = potential or _prepared_file(prepared, "protein_pot.dx.gz", "protein_pot.dx")
+        pqr = pqr or _prepared_file(prepared, "protein.pqr")
+
+    def run(prefix):
+        args = ["seedpockets"]
+        for flag, value in (("-s", accessibility), ("-mol2", molecule), ("-d", potential), ("-q", pqr),
+                            ("--min-points", min_points), ("--low-confidence", low_confidence)):
+            if value is not None:
+                args += [flag, os.fspath(value) if isinstance(value, os.PathLike) else str(value)]
+        if visibility:
+            args.append("-vis")
+        if find_only:
+            args.append("--find-only")
+        args += [str(option) for option in options]
+        args += ["--top", str(int(top)), "-j", str(int(threads)), "-o", prefix]
+        native().find_pockets(args)
+        folder = os.path.dirname(prefix) or "."
+        with open(prefix + ".tsv", newline="", encoding="utf-8") as table:
+            rows = [{column: _number(value) for column, value in row.items()}
+                    for row in csv.DictReader(table, delimiter="\t")]
+        for row in rows:
+            if not find_only and row.get("seed_file") not in (None, "-"):
+                row["pocket"] = read_pocket(os.path.join(folder, row["seed_file"]),
+                                            name="pocket%d" % row["rank"])
+        return rows
+
+    if output is not None:
+        return run(os.fspath(output))
+    with tempfile.TemporaryDirectory(prefix="seedtools-") as folder:
+        return run(os.path.join(folder, "found"))
 
 
 def _pocket(value):

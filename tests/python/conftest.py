@@ -6,7 +6,7 @@ import types
 
 import pytest
 
-PROGRAMS = ("seeddesc", "seedmatch", "seedconvert", "seedsearch")
+PROGRAMS = ("seeddesc", "seedmatch", "seedconvert", "seedsearch", "seedpockets")
 
 
 def pytest_addoption(parser):

@@ -311,3 +311,28 @@ def test_results_page_takes_structures_from_the_lists_columns(paths, fkbp, tmp_p
     with pytest.raises(seedtools.SeedtoolsError) as raised:
         seedtools.results_page(query, tmp_path / "pockets.list")
     assert str(raised.value) == (program.stdout + program.stderr).rstrip("\n")
+
+
+def test_find_pockets_writes_what_seedpockets_writes(paths, tmp_path):
+    whole = os.path.join(paths.examples, "fkbp_1d7h_whole")
+    program_prefix = tmp_path / "program" / "found"
+    program_prefix.parent.mkdir()
+    program = run(paths.seedpockets, "-s", os.path.join(whole, "protein_smol.dx.gz"),
+                  "-mol2", os.path.join(whole, "protein.mol2"), "-d", os.path.join(whole, "protein_pot.dx.gz"),
+                  "-q", os.path.join(whole, "protein.pqr"), "--top", "2", "-j", "2", "-o", program_prefix)
+    assert program.returncode == 0, program.stdout + program.stderr
+    python_prefix = tmp_path / "python" / "found"
+    python_prefix.parent.mkdir()
+    rows = seedtools.find_pockets(whole, top=2, threads=2, output=python_prefix)
+    for suffix in (".tsv", "_pockets.pdb", "_pockets.pml", "_pocket1.seed", "_pocket2.seed"):
+        assert (tmp_path / "python" / ("found" + suffix)).read_bytes() == \
+            (tmp_path / "program" / ("found" + suffix)).read_bytes(), suffix
+    assert [row["rank"] for row in rows] == [1, 2]
+    assert all(len(row["pocket"]) == row["seeds"] > 0 and isinstance(row["score"], float) for row in rows)
+
+    # Without an output prefix the files go with their folder; the pockets stay.
+    kept = seedtools.find_pockets(whole, top=1)
+    assert len(kept) == 1 and kept[0]["pocket"].positions.tolist() == rows[0]["pocket"].positions.tolist()
+    with pytest.raises(seedtools.SeedtoolsError) as raised:
+        seedtools.find_pockets(whole, options=["-l", os.path.join(whole, "ligand.pdb")])
+    assert "-l" in str(raised.value)
