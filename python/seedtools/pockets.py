@@ -45,6 +45,14 @@ def _prepared_file(folder, *names):
     return None
 
 
+def _prepared_inputs(folder, accessibility, molecule, potential, pqr):
+    """The maps, molecule and charges a prepared set holds, where not named otherwise."""
+    return (accessibility or _prepared_file(folder, "protein_smol.dx.gz", "protein_smol.dx"),
+            molecule or _prepared_file(folder, "protein.mol2"),
+            potential or _prepared_file(folder, "protein_pot.dx.gz", "protein_pot.dx"),
+            pqr or _prepared_file(folder, "protein.pqr"))
+
+
 def describe(prepared=None, *, accessibility=None, molecule=None, potential=None, pqr=None,
              ligand=None, visibility=False, aromaticity=False, options=(), threads=1,
              output=None, name=None):
@@ -61,10 +69,7 @@ def describe(prepared=None, *, accessibility=None, molecule=None, potential=None
     """
     if prepared is not None:
         prepared = os.fspath(prepared)
-        accessibility = accessibility or _prepared_file(prepared, "protein_smol.dx.gz", "protein_smol.dx")
-        molecule = molecule or _prepared_file(prepared, "protein.mol2")
-        potential = potential or _prepared_file(prepared, "protein_pot.dx.gz", "protein_pot.dx")
-        pqr = pqr or _prepared_file(prepared, "protein.pqr")
+        accessibility, molecule, potential, pqr = _prepared_inputs(prepared, accessibility, molecule, potential, pqr)
         ligand = ligand or _prepared_file(prepared, "ligand.pdb")
     if name is None:
         name = os.path.basename(os.path.normpath(prepared)) if prepared else (output or "pocket")
@@ -116,11 +121,8 @@ def find_pockets(prepared=None, *, accessibility=None, molecule=None, potential=
     `find_only`, each row's "pocket" holds its described pocket (a Pocket).
     """
     if prepared is not None:
-        prepared = os.fspath(prepared)
-        accessibility = accessibility or _prepared_file(prepared, "protein_smol.dx.gz", "protein_smol.dx")
-        molecule = molecule or _prepared_file(prepared, "protein.mol2")
-        potential = potential or _prepared_file(prepared, "protein_pot.dx.gz", "protein_pot.dx")
-        pqr = pqr or _prepared_file(prepared, "protein.pqr")
+        accessibility, molecule, potential, pqr = _prepared_inputs(os.fspath(prepared), accessibility, molecule,
+                                                                   potential, pqr)
 
     def run(prefix):
         args = ["seedpockets"]
