@@ -228,6 +228,31 @@ class PqrColumns(unittest.TestCase):
                 self.assertEqual(charges.element_of(name), element)
 
 
+class ModelAtoms(unittest.TestCase):
+    def test_gemmi_reads_what_the_columns_hold(self):
+        # Blank chain, insertion code, alternate locations, a HETATM, text in the
+        # columns past 72 of an old file, and a second model that is not read.
+        lines = [record("N", "ALA", " ", 5, (1.5, -2.25, 3.0), "ATOM"),
+                 record("CA", "ALA", "B", 52, (10.0, 0.0, -7.125), "ATOM")[:26] + "A" +
+                 record("CA", "ALA", "B", 52, (10.0, 0.0, -7.125), "ATOM")[27:],
+                 record("CB", "SER", "B", 53, kind="ATOM")[:16] + "A" +
+                 record("CB", "SER", "B", 53, kind="ATOM")[17:],
+                 record("CB", "SER", "B", 53, (4.0, 4.0, 4.0), "ATOM")[:16] + "B" +
+                 record("CB", "SER", "B", 53, (4.0, 4.0, 4.0), "ATOM")[17:],
+                 record("O1", "SO4", "B", 901).ljust(72) + "SEG1",
+                 "ENDMDL", "MODEL        2",
+                 record("N", "GLY", "C", 1, kind="ATOM"), "ENDMDL", "END"]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "model.pdb")
+            with open(path, "w") as handle:
+                handle.write("MODEL        1\n" + "\n".join(lines) + "\n")
+            by_columns = [records.atom_fields(path, number, line)
+                          for number, line in records.read_first_model(path)
+                          if records.is_atom_record(line)]
+            self.assertEqual(len(by_columns), 5)
+            self.assertEqual(records.model_atoms(path), by_columns)
+
+
 class LigandCut(unittest.TestCase):
     RECORDS = [(1, record("CA", "ALA", "A", 1, kind="ATOM")),
                (2, record("S", "SO4", "A", 301)),
@@ -442,7 +467,8 @@ RuntimeError
             for program in ("pdb2pqr", "apbs", "obabel"):
                 tools[program] = os.path.join(folder, program)
                 with open(tools[program], "w") as handle:
-                    handle.write("#!/bin/sh\necho %s >> %s\nprintf '\\n%s\\t1.0\\nmore\\n'\n"
+                    # Quotes in a version text come back from the cache unchanged.
+                    handle.write("#!/bin/sh\necho %s >> %s\nprintf '\\n%s\\t\"1.0\"\\nmore\\n'\n"
                                  % (program, calls, program))
                 os.chmod(tools[program], 0o755)
             cache = os.path.join(folder, "cache", "versions.tsv")
@@ -458,7 +484,7 @@ RuntimeError
                 with open(calls) as handle:
                     return handle.read().split()
 
-            expected = "Tools: pdb2pqr 1.0; apbs 1.0; obabel 1.0\n"
+            expected = 'Tools: pdb2pqr "1.0"; apbs "1.0"; obabel "1.0"\n'
             self.assertEqual(logged_versions(cache), expected)
             self.assertEqual(logged_versions(cache), expected)
             self.assertEqual(asked(), ["pdb2pqr", "apbs", "obabel"])

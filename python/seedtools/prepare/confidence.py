@@ -2,6 +2,8 @@
 records, and the residues below a threshold, named as protein.pqr names them,
 for seedpockets --low-confidence."""
 
+import csv
+
 from .records import atom_fields, is_atom_record
 
 DEFAULT_MIN_CONFIDENCE = 70.0
@@ -40,13 +42,14 @@ def write_low_confidence(log, atoms, confidence, threshold, path):
         value = confidence.get(key)
         if value is None or value < threshold:
             low.append((atom["chain"], atom["resseq"], atom["resname"], value))
-    with open(path, "w", encoding="utf-8") as handle:
+    with open(path, "w", encoding="utf-8", newline="") as handle:
         handle.write("# residues of predicted-model confidence below %g (B-factor column), "
                      "numbered as protein.pqr\n" % threshold)
-        handle.write("chain\tresSeq\tresName\tconfidence\n")
+        table = csv.writer(handle, delimiter="\t", lineterminator="\n")
+        table.writerow(("chain", "resSeq", "resName", "confidence"))
         for chain, resseq, resname, value in low:
-            handle.write("%s\t%d\t%s\t%s\n" % (chain.strip(), resseq, resname,
-                                               "-" if value is None else "%.2f" % value))
+            table.writerow((chain.strip(), resseq, resname,
+                            "-" if value is None else "%.2f" % value))
     log.note("%s: %d of %d residues below confidence %g"
              % (LOW_CONFIDENCE_FILE, len(low), len(seen), threshold))
     return len(low)

@@ -92,6 +92,32 @@ def atom_fields(path, number, line):
     }
 
 
+def model_atoms(path):
+    """Fields as atom_fields gives them of every atom of the first model of a PDB
+    file that this run wrote (PDBFixer's, or the records it kept), read by gemmi.
+    Columns past 72 are left unread: old files hold other text there."""
+    gemmi = debian_module("gemmi")
+    try:
+        structure = gemmi.read_pdb(path, max_line_length=72)
+    except (RuntimeError, ValueError) as error:
+        raise step_failure("reading", "gemmi", path, str(error))
+    atoms = []
+    for chain in structure[0] if len(structure) else ():
+        for residue in chain:
+            for atom in residue:
+                atoms.append({
+                    "record": "ATOM" if residue.het_flag == "A" else "HETATM",
+                    "name": atom.name,
+                    "altloc": atom.altloc if atom.altloc != "\0" else " ",
+                    "resname": residue.name,
+                    "chain": chain.name or " ",
+                    "resseq": residue.seqid.num,
+                    "icode": residue.seqid.icode,
+                    "xyz": (atom.pos.x, atom.pos.y, atom.pos.z),
+                })
+    return atoms
+
+
 def kept_by_reader(fields):
     """seeddesc's PDB reader skips alternate locations other than blank and A."""
     return fields["altloc"] in (" ", "A")

@@ -5,7 +5,7 @@ import logging
 import os
 
 from .errors import PrepareError, step_failure
-from .records import atom_fields, describe_residue, is_atom_record, read_first_model
+from .records import describe_residue, is_atom_record, model_atoms
 from .residue_names import FORCE_FIELD_RESIDUES
 from .tools import debian_module
 
@@ -81,11 +81,9 @@ def repair(log, source, target, fill_loops):
 def atoms_by_key(path):
     """{(chain, resseq, insertion code, atom name): fields} of a PDB file's atoms."""
     atoms = {}
-    for number, line in read_first_model(path):
-        if is_atom_record(line):
-            fields = atom_fields(path, number, line)
-            atoms.setdefault((fields["chain"], fields["resseq"], fields["icode"],
-                              fields["name"]), fields)
+    for fields in model_atoms(path):
+        atoms.setdefault((fields["chain"], fields["resseq"], fields["icode"],
+                          fields["name"]), fields)
     return atoms
 
 
@@ -126,11 +124,9 @@ def drop_residue(path, chain, resseq, icode):
 
 def residue_distance(path, near, chain, resseq, icode):
     """Distance between one residue of a PDB file and the ligand, None without one."""
-    points = []
-    for number, line in read_first_model(path):
-        if is_atom_record(line) and line[21] == chain and \
-                line[22:26].strip() == str(resseq) and line[26] == (icode or " "):
-            points.append(atom_fields(path, number, line)["xyz"])
+    points = [fields["xyz"] for fields in model_atoms(path)
+              if (fields["chain"], fields["resseq"], fields["icode"]) ==
+              (chain, resseq, icode or " ")]
     return None if near is None or not points else near.distance(points)
 
 
@@ -149,10 +145,7 @@ def leave_out(log, path, near, label, chain, resseq, icode, why):
 def drop_unknown_residues(log, path, near):
     """Residues the force field has no entry for cannot be charged: left out."""
     seen = []
-    for number, line in read_first_model(path):
-        if not is_atom_record(line):
-            continue
-        fields = atom_fields(path, number, line)
+    for fields in model_atoms(path):
         key = (fields["chain"], fields["resseq"], fields["icode"], fields["resname"])
         if fields["resname"] not in FORCE_FIELD_RESIDUES and key not in seen:
             seen.append(key)

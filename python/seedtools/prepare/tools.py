@@ -1,5 +1,6 @@
 """The outside programs and Debian's Python modules a preparation drives."""
 
+import csv
 import importlib
 import os
 import re
@@ -87,15 +88,20 @@ def tool_identity(path):
     return "%s\t%d\t%d" % (real, status.st_mtime_ns, status.st_size)
 
 
+# The cache is a table of tab-separated fields without quoting: the version
+# texts are single lines with their tabs made blanks.
+CACHE_DIALECT = {"delimiter": "\t", "quoting": csv.QUOTE_NONE, "quotechar": None,
+                 "lineterminator": "\n"}
+
+
 def read_version_cache(path):
     entries = {}
     try:
-        with open(path, encoding="utf-8") as handle:
-            for line in handle:
-                fields = line.rstrip("\n").split("\t")
+        with open(path, encoding="utf-8", newline="") as handle:
+            for fields in csv.reader(handle, **CACHE_DIALECT):
                 if len(fields) == 4:
                     entries["\t".join(fields[:3])] = fields[3]
-    except OSError:
+    except (OSError, csv.Error):
         pass
     return entries
 
@@ -106,11 +112,12 @@ def write_version_cache(path, entries):
     try:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         handle, temporary = tempfile.mkstemp(prefix=".tool-versions-", dir=os.path.dirname(path))
-        with os.fdopen(handle, "w", encoding="utf-8") as out:
+        with os.fdopen(handle, "w", encoding="utf-8", newline="") as out:
+            table = csv.writer(out, **CACHE_DIALECT)
             for key in sorted(entries):
-                out.write("%s\t%s\n" % (key, entries[key]))
+                table.writerow(key.split("\t") + [entries[key]])
         os.replace(temporary, path)
-    except OSError:
+    except (OSError, csv.Error):
         pass
 
 
