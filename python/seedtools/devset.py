@@ -493,9 +493,12 @@ def main(argv):
     with open(os.path.join(args.out, "pockets.tsv"), "w", encoding="utf-8") as table:
         table.write("seed\tclass\tsplit\tname%s%s\n" % ("\tprotein" if proteins else "",
                                                       "\toriginal" if originals else ""))
+        made = {row["name"] for row in rows if row["name"] not in failed and
+                os.path.exists(os.path.join(args.out, row["name"], "pocket.seed"))}
         for row in rows:
             seed = os.path.abspath(os.path.join(args.out, row["name"], "pocket.seed"))
-            if row["name"] not in failed and os.path.exists(seed):
+            # A copy without its original has nothing to be measured against.
+            if row["name"] in made and turned_original(row) in made | {None}:
                 table.write("%s\t%s\t%s\t%s%s%s\n"
                             % (seed, row["class"], row["split"], row["name"],
                                "\t" + row["protein"] if proteins else "",

@@ -139,20 +139,22 @@ class PocketList(unittest.TestCase):
     """The pockets.tsv a run writes, from pockets already made (nothing is prepared or
     described again, so no package and no real seeddesc are needed)."""
 
-    def pockets_tsv(self, rows):
+    def pockets_tsv(self, rows, unmade=()):
         with tempfile.TemporaryDirectory() as folder:
             table = os.path.join(folder, "devset.tsv")
             with open(table, "w", encoding="utf-8") as handle:
                 handle.write(Table.HEADER + "".join(rows))
             out = os.path.join(folder, "out")
-            for row in rows:
-                name = row.split("\t")[0]
+            names = [row.split("\t")[0] for row in rows]
+            for name in names:
                 os.makedirs(os.path.join(out, name, "prep"))
                 for made in ("pocket.seed", os.path.join("prep", "prepare.log")):
-                    open(os.path.join(out, name, made), "w").close()
+                    if name not in unmade:
+                        open(os.path.join(out, name, made), "w").close()
+            made = [name for name in names if name not in unmade]
             with contextlib.redirect_stderr(io.StringIO()):
                 status = devset.main(["--table", table, "--out", out,
-                                      "--seeddesc", sys.executable])
+                                      "--seeddesc", sys.executable, "--only"] + made)
             self.assertEqual(status, 0)
             with open(os.path.join(out, "pockets.tsv"), encoding="utf-8") as handle:
                 return [line.split("\t")[1:] for line in handle.read().splitlines()]
@@ -173,6 +175,9 @@ class PocketList(unittest.TestCase):
         self.assertEqual(self.pockets_tsv(rows),
                          [["class", "split", "name", "protein", "original"],
                           ["s1", "dev", "a_1", "P1", "-"], ["s1", "dev", "t_1", "P1", "a_1"]])
+        # An original not made (failed, or not yet) leaves its copy out of the list.
+        self.assertEqual(self.pockets_tsv(rows, unmade={"a_1"}),
+                         [["class", "split", "name", "protein", "original"]])
 
 
 class Records(unittest.TestCase):
