@@ -63,11 +63,17 @@ def parse_arguments(argv):
                              help="an option handed on to the program (--option=-x)")
     for command in (prepare, describe, pockets):
         command.add_argument("--stop-on-failure", action="store_true")
+        command.add_argument("--attempt", type=int, default=1,
+                             help="Snakemake's attempt of this job (restart-times)")
     return parser.parse_args(argv)
 
 
 def run(args):
-    if args.step == "prepare":
+    if args.step in ("prepare", "describe", "pockets") and args.attempt > 1:
+        step = "describe" if args.step == "pockets" else args.step
+        name = args.name if args.step == "prepare" else name_of(args.status)
+        steps.unfinished_attempt(step, name, args.status, args.log, args.stop_on_failure)
+    elif args.step == "prepare":
         row = next(row for row in read_structures(args.table) if row["name"] == args.name)
         steps.prepare(row, args.outdir, args.status, args.log, args.program, args.option,
                       args.stop_on_failure)

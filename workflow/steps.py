@@ -44,6 +44,20 @@ def missing_set_files(folder):
     return missing
 
 
+def unfinished_attempt(step, name, status_path, log_path, stop_on_failure):
+    """Records a step whose first job ended without finishing, for its second
+    attempt: a cluster job cancelled, out of time or memory, or on a lost node
+    ends that way, and the row then fails alone instead of holding back the
+    search of all the others (running it again would likely end the same)."""
+    started = time.time()
+    reason = ("its first job ended unfinished (cancelled, out of time or memory, or its node "
+              "lost): see the scheduler's log of the job")
+    with open(log_path, "w", encoding="utf-8") as log:
+        log.write("%s of %s: %s\n" % (step, name, reason))
+    finish(status_path, {"step": step, "name": name, "status": FAILED, "reason": reason},
+           started, stop_on_failure)
+
+
 def prepare(row, outdir, status_path, log_path, program, options, stop_on_failure):
     """Runs scripts/prepare for one row of the table, or checks its prepared set."""
     started = time.time()
