@@ -1,6 +1,8 @@
 #include "seed_neighbourhood.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace seedtools {
 
@@ -55,6 +57,24 @@ bool anyAtomNearSeeds(const std::vector<SEED>& seeds, const std::vector<ATOMStru
         }
     }
     return false;
+}
+
+int seedsOnAccessibleSurface(const std::vector<SEED>& seeds, const std::vector<ATOMStruct>& atoms, double toleranceA) {
+    constexpr double kWaterRadiusA = 1.4;
+    constexpr double kRadiusWithoutChargesA = 1.8;
+    int carried = 0;
+    for (const SEED& seed : seeds) {
+        // The nearest grown sphere's signed distance: outside the union it is
+        // the distance to the surface; inside it may understate the depth,
+        // which only accepts more, never refuses a seed that lies on it.
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const ATOMStruct& atom : atoms) {
+            const double radius = (atom.radius > 0.0f ? atom.radius : kRadiusWithoutChargesA) + kWaterRadiusA;
+            nearest = std::min(nearest, std::sqrt(squaredDistance(seed, atom)) - radius);
+        }
+        if (std::fabs(nearest) <= toleranceA) ++carried;
+    }
+    return carried;
 }
 
 }  // namespace seedtools

@@ -27,4 +27,9 @@ std::vector<ResidueId> residuesNearSeed(const SEED& seed, const std::vector<ATOM
 // Whether any atom lies within `radiusA` (inclusive) of any seed.
 bool anyAtomNearSeeds(const std::vector<SEED>& seeds, const std::vector<ATOMStruct>& atoms, double radiusA);
 
+// How many seeds lie within `toleranceA` of the protein's solvent-accessible
+// surface (the atoms' spheres grown by a 1.4 A water), outside or inside it.
+// An atom without a radius (from a PDB or MOL2 file) counts as 1.8 A.
+int seedsOnAccessibleSurface(const std::vector<SEED>& seeds, const std::vector<ATOMStruct>& atoms, double toleranceA);
+
 }  // namespace seedtools

@@ -71,7 +71,9 @@ pair term, a better pair counting more) and writes, in A's frame:
 The files OUT.pml names are taken from its own folder: run PyMOL there.
 
 A protein file with no atom within 10 A of any seed of its pocket does not
-belong to that seed file's grid region and is refused.
+belong to that seed file's grid region and is refused; so is one whose
+solvent-accessible surface (atoms grown by 1.4 A; 1.8 A for an atom without
+a PQR radius) has fewer than 80 % of the pocket's seeds within 3 A of it.
 
 Options:
   --protein-a FILE    protein of pocket A (.pdb, .ent, .pqr or .mol2)

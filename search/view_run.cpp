@@ -23,6 +23,10 @@ namespace {
 // A protein with no atom this close to any seed was not the one the seed
 // file's grid was made around.
 constexpr double kRegionRadiusA = 10.0;
+// Seeds lie on their protein's surface: a protein near them whose surface
+// does not carry most of them (another structure, another frame) is not theirs.
+constexpr double kSurfaceToleranceA = 3.0;
+constexpr int kCarriedPercent = 80;
 
 std::vector<SEED> readPocket(const std::string& path) {
     std::vector<SEED> seeds;
@@ -37,10 +41,20 @@ std::vector<SEED> readPocket(const std::string& path) {
 
 void requireSameRegion(const std::vector<SEED>& seeds, const std::string& seedPath,
                        const std::vector<ATOMStruct>& atoms, const std::string& proteinPath) {
-    if (seeds.empty() || anyAtomNearSeeds(seeds, atoms, kRegionRadiusA)) return;
-    throw FatalError("seedsearch view: protein file " + proteinPath + " has no atom within 10 A of any seed of " +
-                         seedPath + ": it is not the protein that seed file was made from\n",
-                     1, FatalError::Stream::Err);
+    if (seeds.empty()) return;
+    if (!anyAtomNearSeeds(seeds, atoms, kRegionRadiusA)) {
+        throw FatalError("seedsearch view: protein file " + proteinPath + " has no atom within 10 A of any seed of " +
+                             seedPath + ": it is not the protein that seed file was made from\n",
+                         1, FatalError::Stream::Err);
+    }
+    const int carried = seedsOnAccessibleSurface(seeds, atoms, kSurfaceToleranceA);
+    if (carried * 100 < kCarriedPercent * static_cast<int>(seeds.size())) {
+        throw FatalError("seedsearch view: the surface of protein file " + proteinPath + " carries " +
+                             std::to_string(carried) + " of the " + std::to_string(seeds.size()) + " seeds of " +
+                             seedPath + " (within 3 A of its solvent-accessible surface), fewer than 80 %: it is "
+                             "not the protein that seed file was made from\n",
+                         1, FatalError::Stream::Err);
+    }
 }
 
 // `path` as the script is to name it when run in `folder`: relative where

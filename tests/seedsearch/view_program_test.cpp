@@ -308,6 +308,10 @@ TEST(SeedsearchView, RefusesInputThatDoesNotBelongAndWritesNothing) {
     // Protein B 100 A away: no atom within 10 A of any of its seeds.
     const std::string far = scratch().write(
         "far.pqr", turnPqrFile(readText(kProteinB), turnAbout({0.0, 0.0, 1.0}, 0.0), {100.0, 0.0, 0.0}));
+    // Protein B 20 A away: atoms within 10 A of the seeds, but its surface not
+    // where they lie.
+    const std::string moved = scratch().write(
+        "moved.pqr", turnPqrFile(readText(kProteinB), turnAbout({0.0, 0.0, 1.0}, 0.0), {20.0, 0.0, 0.0}));
     const std::string notProtein = scratch().write("protein.xyz", "1\nC 0 0 0\n");
     const std::string empty = scratch().write("empty.pdb", "REMARK nothing\nEND\n");
     struct Case {
@@ -315,6 +319,9 @@ TEST(SeedsearchView, RefusesInputThatDoesNotBelongAndWritesNothing) {
     };
     const Case cases[] = {
         {b, far, "protein file " + far + " has no atom within 10 A of any seed of " + b},
+        {b, moved,
+         "the surface of protein file " + moved + " carries 4 of the 31 seeds of " + b +
+             " (within 3 A of its solvent-accessible surface), fewer than 80 %"},
         {b, notProtein, "protein file " + notProtein + ": the name ends in neither"},
         {b, empty, "protein file " + empty + ": holds no atom"},
         {b, scratch().file("missing.pqr"), "protein file " + scratch().file("missing.pqr") + ": cannot be opened"},

@@ -4,7 +4,8 @@ name carries a Python payload that would create a marker file if PyMOL ever
 ran it as code. The view renders the picture, the kept .pml is loaded in
 PyMOL again, and neither creates the marker or prints an error line. Names
 that cannot be written into a script safely are refused before anything is
-written. A three-residue fragment keeps each rendering short.
+written. A three-residue fragment keeps each rendering short; pocket B's
+protein is the same fragment in B's frame, where its surface carries B's seeds.
 
 Usage: view_script_safety_test.py SEEDSEARCH TEST_DATA_DIR WORK_DIR
 Exit status 77 (skipped) when pymol is missing, after the refusal cases."""
@@ -48,7 +49,7 @@ REFUSED = [
 def run_view(seedsearch, data, folder, prefix, protein, picture=True):
     seeds = os.path.join(data, "seedsearch", "collection")
     command = [seedsearch, "view", os.path.join(seeds, "a_three.seeds"), os.path.join(seeds, "a_turned.seeds"),
-               "--protein-a", protein, "--protein-b", os.path.join(data, "seedsearch", "three_seed_site.pdb"),
+               "--protein-a", protein, "--protein-b", os.path.join(data, "seedsearch", "three_seed_site_b.pdb"),
                "-o", os.path.join(folder, prefix)]
     if not picture:
         command.append("--no-picture")
