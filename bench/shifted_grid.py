@@ -2,6 +2,7 @@
 """Where the noise of a pocket's description comes from when only the grid moves.
 
   shifted_grid.py BUILD_DIR PREPARED_DIR WORK_DIR [--steps F ...] [--seeddesc-option OPT ...]
+                  [--seedsearch-option OPT ...]
 
 PREPARED_DIR is an output folder of scripts/prepare (apbs.in, protein.pqr,
 protein.mol2, ligand.pdb and the two maps). The same atoms and charges are
@@ -20,7 +21,7 @@ A whole number of steps puts the grid points where they were: what still
 changes then is the box's edge and the order in which seeds are chosen.
 
 For every variant it prints the pocket score against the original (seedsearch
-at its defaults), the seed counts, how far each variant seed lies from the
+at its defaults, or with the --seedsearch-option words), the seed counts, how far each variant seed lies from the
 nearest original seed (median and 90th percentile, Angstrom), and per
 invariant block the median L2 distance between nearest seeds, next to the
 median over all unrelated seed pairs of the pocket (the block's spread, so
@@ -191,13 +192,14 @@ def read_seeds(path):
     return seeds
 
 
-def score(seedsearch, a, b, work):
+def score(seedsearch, a, b, work, options):
     listing = os.path.join(work, 'pair.list')
     with open(listing, 'w') as f:
         f.write(b + '\n')
-    done = subprocess.run([seedsearch, a, '--db', listing, '--top', '0', '--no-progress'],
+    done = subprocess.run([seedsearch, a, '--db', listing, '--top', '0', '--no-progress'] + options,
                           stdout=subprocess.PIPE, text=True, check=True)
-    lines = done.stdout.splitlines()
+    # Above the header, a comment line says which way each column goes.
+    lines = [line for line in done.stdout.splitlines() if not line.startswith('#')]
     header = lines[0].split('\t')
     row = lines[1].split('\t')
     return float(row[header.index('score')])
@@ -228,6 +230,8 @@ def main():
     parser.add_argument('--steps', type=float, nargs='+', default=[0.25, 0.5, 1.0])
     parser.add_argument('--seeddesc-option', action='append', default=[],
                         help='an extra seeddesc option for every description (repeat for more)')
+    parser.add_argument('--seedsearch-option', action='append', default=[],
+                        help='an extra seedsearch word for the scores (repeat for more)')
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     prepared = os.path.abspath(args.prepared)
@@ -252,7 +256,7 @@ def main():
             seed = describe(seeddesc, prepared, maps_dir, os.path.join(maps_dir, f'pocket_{tag}'), options)
             seeds = read_seeds(seed)
             median_shift, p90_shift, blocks = compare(original_seeds, seeds)
-            value = score(seedsearch, original, seed, work)
+            value = score(seedsearch, original, seed, work, args.seedsearch_option)
             text = ' '.join(f'{slot}: {near:.4f}/{spread:.4f}' for slot, (near, spread) in blocks.items())
             print(f'{kind}\t{steps:g}\t{value:.4f}\t{len(seeds)}\t{median_shift:.3f}\t{p90_shift:.3f}\t{text}',
                   flush=True)

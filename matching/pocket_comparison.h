@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pocket_score.h"
+#include "seed_distance.h"
 #include "seed_record.h"
 #include "superposition.h"
 
@@ -10,12 +11,14 @@ namespace seedtools {
 
 // The four numbers of seedmatch: weights of the descriptor distance, the
 // neighbour-histogram distance and the surface-distance disagreement, and the
-// acceptance threshold of a pair's score.
+// acceptance threshold of a pair's score; and how the histograms are
+// compared (seedmatch's bin by bin unless asked otherwise).
 struct MatchSettings {
     double w1 = 1.0;
     double w2 = 1.0;
     double w3 = 1.0;
     double T = 1.0;
+    NeighbourHistogram histogram = NeighbourHistogram::Binned;
 };
 
 // One accepted pair: seed `first` of the first pocket with seed `second` of

@@ -55,6 +55,21 @@ void NeibDis(SEED& s) {
 
 double pcal(const SEED& s, const SEED& t, int) { return l2(s.neibDis, t.neibDis); }
 
+std::vector<double> cumulativeHistogram(const SEED& s) {
+    std::vector<double> sums(s.neibDis.size());
+    double running = 0.0;
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        running += s.neibDis[k];
+        sums[k] = running;
+    }
+    return sums;
+}
+
+double histogramDistance(const SEED& s, const SEED& t, NeighbourHistogram form) {
+    if (form == NeighbourHistogram::Binned) return pcal(s, t, 0);
+    return l2(cumulativeHistogram(s), cumulativeHistogram(t));
+}
+
 double rpd(const std::vector<SEED>& A, const std::vector<SEED>& B, int a, int j,
            const std::vector<int>& owner, int divisor) {
     const SurfaceDistances& fromA = A[static_cast<std::size_t>(a)].dbtwSeed;

@@ -46,6 +46,20 @@ void NeibDis(SEED& s);
 // pocket's seed count as the last argument; it does not enter the result.
 double pcal(const SEED& s, const SEED& t, int);
 
+// How two seeds' neighbour-distance histograms are compared: bin by bin
+// (pcal), or as running sums over the bins. A seed moved by a fraction of a
+// step shifts some of its distances into the next bin; bin by bin that counts
+// as much as a distance moved across the whole pocket, while the running sums
+// differ only in the bins between.
+enum class NeighbourHistogram { Binned, Cumulative };
+
+// The running sums of a seed's histogram: entry k holds bins 0..k.
+std::vector<double> cumulativeHistogram(const SEED& s);
+
+// The histogram distance of two seeds under `form`; for Cumulative, the L2
+// distance of their running sums.
+double histogramDistance(const SEED& s, const SEED& t, NeighbourHistogram form);
+
 // Mean disagreement, divided by `divisor`, between the surface distances of
 // A[a] and B[j] to the seeds already paired: over every k != j of B with
 // owner[k] != -1, |B[j].dbtwSeed[k] - A[a].dbtwSeed[owner[k]]|. 0 when

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seed_distance.h"
 #include "seed_record.h"
 
 #include <functional>
@@ -23,11 +24,13 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
 // many there can be at most, for a progress line.
 using AuctionProgress = std::function<void(long bids, long mostBids)>;
 
-// The same matching, reporting its progress.
+// The same matching, reporting its progress, with the neighbour histograms
+// compared in the given form.
 void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
                                         std::vector<std::vector<double>>& rows, double T, double w1,
                                         double w2, double w3, double a, double b, double c, double d,
-                                        double e, const AuctionProgress& progress);
+                                        double e, const AuctionProgress& progress,
+                                        NeighbourHistogram histogram = NeighbourHistogram::Binned);
 
 // Mean of |E1 - E2| over every two rows, E1 and E2 the Euclidean distances of
 // the two S1 seeds and of the two S2 seeds. Rows scored -1 take no part; 4.0

@@ -39,6 +39,15 @@ bool readMatchOption(CommandArguments& in, const std::string& arg, MatchSettings
         match.w3 = in.number(arg);
     } else if (arg == "--threshold") {
         match.T = in.number(arg);
+    } else if (arg == "--histogram") {
+        const std::string& form = in.value(arg);
+        if (form == "binned") {
+            match.histogram = NeighbourHistogram::Binned;
+        } else if (form == "cumulative") {
+            match.histogram = NeighbourHistogram::Cumulative;
+        } else {
+            in.fail("--histogram is binned or cumulative, not \"" + form + "\"");
+        }
     } else {
         return false;
     }

@@ -120,7 +120,8 @@ SearchOptions parseSearchOptions(const std::vector<std::string>& args, bool stde
         const SearchSettings documented;
         const MatchSettings& m = settings.match;
         if (m.w1 != documented.match.w1 || m.w2 != documented.match.w2 || m.w3 != documented.match.w3 ||
-            m.T != documented.match.T || settings.score.norm != ScoreNorm::Larger ||
+            m.T != documented.match.T || m.histogram != documented.match.histogram ||
+            settings.score.norm != ScoreNorm::Larger ||
             settings.score.positionWeight != 0.0) {
             in.fail("--significance holds for the documented score only (weights 1 1 1, threshold 2, "
                     "--score-norm larger, --position-weight 0)");
@@ -187,6 +188,11 @@ Matching (as seedmatch's four numbers):
                       histogram distance and the surface-distance
                       disagreement (default 1 1 1)
   --threshold T       a pair is accepted when its score is below T (default 2)
+  --histogram H       how the seeds' histograms of surface distances to the
+                      other seeds are compared: bin by bin (binned, default,
+                      as seedmatch) or as running sums over the bins
+                      (cumulative: a seed moved by a fraction of a step
+                      changes them little)
 
 Score (defaults: the documented score):
   --score-norm N        divide the sum of the pair terms by the larger seed

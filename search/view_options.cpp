@@ -81,6 +81,7 @@ Options:
   -o OUT              prefix of the files written (a path)
   --weights W1 W2 W3  as in seedsearch (default 1 1 1)
   --threshold T       as in seedsearch (default 2)
+  --histogram H       as in seedsearch (default binned)
   --no-picture        write the script but do not run PyMOL
   --quick             a quicker picture: 800 x 600, no edge smoothing, opaque
                       cartoons (PyMOL without a window draws only by ray

@@ -79,6 +79,32 @@ TEST(Pcal, IsTheDistanceOfTheHistogramsWhateverTheCount) {
     EXPECT_EQ(pcal(s, s, 2), 0.0);
 }
 
+TEST(HistogramDistance, RunningSumsGrowWithHowFarADistanceMoves) {
+    // s has distances 0 and 1; in t the 1 moves to `moved`. Bin by bin the move
+    // costs sqrt(2) * 0.5 however far it goes; the running sums differ by 0.5
+    // in every bin it crosses (beyond the last bin, in all the rest).
+    const SEED s = makeSeed({1.0}, {0.0, 1.0});
+    struct Case {
+        double moved;
+        double binned;
+        double cumulative;
+    };
+    const Case cases[] = {{1.0, 0.0, 0.0}, {1.9, 0.0, 0.0}, {2.0, std::sqrt(0.5), 0.5}, {4.0, std::sqrt(0.5), std::sqrt(0.75)},
+                          {10.0, std::sqrt(0.5), 1.5}, {45.0, 0.5, std::sqrt(39 * 0.25)}};
+    for (const Case& c : cases) {
+        const SEED t = makeSeed({1.0}, {0.0, c.moved});
+        EXPECT_EQ(histogramDistance(s, t, NeighbourHistogram::Binned), pcal(s, t, 2)) << c.moved;
+        EXPECT_TRUE(near(histogramDistance(s, t, NeighbourHistogram::Binned), c.binned)) << c.moved;
+        EXPECT_TRUE(near(histogramDistance(s, t, NeighbourHistogram::Cumulative), c.cumulative)) << c.moved;
+        EXPECT_EQ(histogramDistance(t, s, NeighbourHistogram::Cumulative),
+                  histogramDistance(s, t, NeighbourHistogram::Cumulative));
+    }
+    const std::vector<double> sums = cumulativeHistogram(s);
+    ASSERT_EQ(sums.size(), 40u);
+    EXPECT_EQ(sums[0], 0.5);
+    EXPECT_EQ(sums[39], 1.0);
+}
+
 TEST(Rpd, AveragesTheDistanceDisagreementWithThePairedSeeds) {
     // A: 3 seeds, B: 4 seeds; only dbtwSeed matters.
     const std::vector<SEED> A = {makeSeed({1.0}, {0, 2, 5}), makeSeed({1.0}, {2, 0, 4}),

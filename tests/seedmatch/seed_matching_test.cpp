@@ -386,6 +386,26 @@ TEST(Matching, OutbidSeedBidsAgainForItsNextChoice) {
     EXPECT_EQ(rows, (Rows{{1, 0, 0.0}, {0, 1, far}}));
 }
 
+TEST(Matching, CumulativeHistogramsEnterThePairScores) {
+    // One seed each, the same shape; the other seed of each pocket lies 2 and 5
+    // steps away. Weight 1 on the histograms only: the accepted pair's score
+    // is the histogram distance in the form asked for.
+    const std::vector<SEED> S1 = {makeSeed({1.0}, {0.0, 2.0}), makeSeed({1.0}, {2.0, 0.0})};
+    const std::vector<SEED> S2 = {makeSeed({1.0}, {0.0, 5.0}), makeSeed({1.0}, {5.0, 0.0})};
+    for (NeighbourHistogram form : {NeighbourHistogram::Binned, NeighbourHistogram::Cumulative}) {
+        Rows rows;
+        nModifiedWeightedBipartiteMatching(S1, S2, rows, 10.0, 0.0, 1.0, 0.0, 0.8, 1.4, 0.8, 0.1, 0.2,
+                                           AuctionProgress(), form);
+        ASSERT_EQ(rows.size(), 2u);
+        for (const std::vector<double>& row : rows) {
+            EXPECT_EQ(row[2], histogramDistance(S1[static_cast<std::size_t>(row[0])],
+                                                S2[static_cast<std::size_t>(row[1])], form));
+        }
+        // The other seed three bins apart: the running sums differ by a half in three bins.
+        EXPECT_NEAR(rows[0][2], form == NeighbourHistogram::Binned ? std::sqrt(0.5) : std::sqrt(3 * 0.25), 1e-15);
+    }
+}
+
 TEST(Matching, BidderWithoutAcceptableOfferIsDropped) {
     // Shape distances 0.5 (S1 seed 0) and 2 (S1 seed 1) to the only S2 seed.
     const std::vector<SEED> S1 = {makeSeed({1.5}, {0.0, 1.0}), makeSeed({3.0}, {1.0, 0.0})};
