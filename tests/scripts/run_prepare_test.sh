@@ -47,6 +47,23 @@ grep -qF "prepare: error: no HETATM records of residue NOP in $pdb (its HETATM r
 [ "$(ls -A "$work/none")" = "prepare-failed.log" ] ||
   fail "a refused run left more than its log: $(ls -A "$work/none")"
 
+# -- A run cancelled with SIGTERM, as a batch system cancels a job, once its
+#    repair is written: OUTDIR holds only the failure log, which says so.
+"$prepare" "$pdb" "$work/stopped" --ligand-residue 478 >"$work/stopped.out" 2>"$work/stopped.err" &
+running=$!
+for _ in $(seq 1200); do
+  compgen -G "$work/stopped/.prepare-*/repaired.pdb" >/dev/null && break
+  sleep 0.1
+done
+kill -TERM "$running"
+if wait "$running"; then
+  fail "a cancelled run ended with status 0"
+fi
+[ "$(ls -A "$work/stopped")" = "prepare-failed.log" ] ||
+  fail "a cancelled run left more than its log: $(ls -A "$work/stopped")"
+grep -q "^FAILED: interrupted" "$work/stopped/prepare-failed.log" ||
+  fail "the log of a cancelled run does not say so: $(tail -2 "$work/stopped/prepare-failed.log")"
+
 # -- The same pocket twice: once cut out of the protein file by residue name,
 #    once from a ligand file cut here with awk. Both routes must give the same
 #    inputs, hence identical seed files and a report of zero distances.

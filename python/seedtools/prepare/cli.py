@@ -28,8 +28,10 @@ import datetime
 import os
 import shlex
 import shutil
+import signal
 import sys
 import tempfile
+import threading
 
 from .confidence import DEFAULT_MIN_CONFIDENCE, LOW_CONFIDENCE_FILE
 from .errors import PrepareError
@@ -161,7 +163,26 @@ def refuse_inputs_among_outputs(args):
                                    "move the input" % (given, target))
 
 
+def stop_on_terminate(signum, frame):
+    """A batch system cancels a job with SIGTERM: the run then ends as an
+    interrupted one, its work folder removed and OUTDIR left as it was but for
+    the failure log (a tool that is running is killed on the way out)."""
+    raise KeyboardInterrupt
+
+
 def main(argv):
+    """scripts/prepare's run; SIGTERM ends it as an interrupt while it lasts (only
+    the main thread may set a handler: elsewhere the signal keeps its own)."""
+    if threading.current_thread() is not threading.main_thread():
+        return prepare_run(argv)
+    previous = signal.signal(signal.SIGTERM, stop_on_terminate)
+    try:
+        return prepare_run(argv)
+    finally:
+        signal.signal(signal.SIGTERM, previous)
+
+
+def prepare_run(argv):
     args = parse_arguments(argv)
     times = StepTimes()
     try:
