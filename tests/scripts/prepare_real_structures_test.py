@@ -91,8 +91,9 @@ CASES = [
       "dropped other hetero group PH8 chain 'A' 11"],
      "whole_plain"),
     ("far from the origin (x -700 A, y -300 A); a residue no force field knows, far from "
-     "the ligand",
-     ("far.pdb", (-700.0, -300.0, 150.0), ("A", 41)), ["--ligand-residue", "478"], 0,
+     "the ligand; APBS focused from the small coarse grid",
+     ("far.pdb", (-700.0, -300.0, 150.0), ("A", 41)),
+     ["--ligand-residue", "478", "--coarse-grid", "small"], 0,
      ["warning: XXX chain 'A' 41 is left out: step 'repair' failed: PDBFixer on ",
       "residue XXX chain 'A' 41 is none that the AMBER force field of pdb2pqr can charge "
       "(17.1 A from the ligand)"],
