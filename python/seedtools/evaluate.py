@@ -410,7 +410,7 @@ def without_copies(pockets, proteins, results, originals):
 def frame_figures(pockets, proteins, names, originals, results, column):
     """[(copy, original, value to the original, the original's rank among the copy's
     hits, (name, value) of the best other pocket, (name, value) of the best unrelated
-    one)] for every copy. Ties count against the original: a rank of 1 means every
+    one)] for every copy, among the pockets that are no copies. Ties count against the original: a rank of 1 means every
     other pocket scores strictly worse. A missing value (pair not in the results,
     NaN) is the worst; an unrelated pocket is of another class and another protein."""
     if results and column not in next(iter(results.values())):
@@ -429,12 +429,14 @@ def frame_figures(pockets, proteins, names, originals, results, column):
     figures = []
     for copy, original in sorted(originals.items()):
         own = value(copy, original)
-        others = [i for i in range(len(pockets)) if i not in (copy, original)]
+        # Measured against the pockets of the set alone, as the AUC tables are: another
+        # copy is a pocket of the set counted twice.
+        others = [i for i in range(len(pockets)) if i not in (copy, original) and
+                  i not in originals]
         rank = 1 + sum(1 for i in others if not better(own, value(copy, i)))
         best = best_of(others, lambda i: value(copy, i), better, worst)
         unrelated = [i for i in others if not is_positive(pockets[i][1], pockets[copy][1])
-                     and (proteins is None or proteins[i] != proteins[copy])
-                     and originals.get(i) != original]
+                     and (proteins is None or proteins[i] != proteins[copy])]
         best_unrelated = best_of(unrelated, lambda i: value(copy, i), better, worst)
         figures.append((names[copy], names[original], own, rank,
                         None if best is None else (names[best[0]], best[1]),

@@ -240,8 +240,8 @@ class TurnedCopies(unittest.TestCase):
                                    "class: 0")
         start = next(i for i, line in enumerate(lines) if line.startswith("turned copies"))
         self.assertEqual([line.split() for line in lines[start + 2:start + 4]], [
-            # a2: its original 0.8 beats b1 0.75, b2 0.3, u1 0.6; b1 is of P1 like a1,
-            # so the best unrelated pocket is u1.
+            # a2: its original 0.8 beats b1 0.75 and u1 0.6 (the copy b2, at 0.9, is
+            # no pocket of the set); b1 is of P1 like a1, so the best unrelated is u1.
             ["a2", "a1", "0.800", "1", "b1", "0.750", "u1", "0.600"],
             # b2: u1 ties with its original at 0.7, and a tie ranks the original second.
             ["b2", "b1", "0.700", "2", "u1", "0.700", "u1", "0.700"]])
