@@ -24,23 +24,26 @@ std::string lowerExtension(const std::string& path) {
     return extension;
 }
 
-[[noreturn]] void refuse(const std::string& path, const std::string& why) {
-    throw FatalError("seedsearch view: protein file " + path + ": " + why + "\n", 1, FatalError::Stream::Err);
-}
-
 }  // namespace
 
-std::vector<ATOMStruct> readProteinFile(const std::string& path) {
+std::vector<ATOMStruct> readProteinFile(const std::string& path, const std::string& what) {
+    const auto refuse = [&](const std::string& why) {
+        throw FatalError("seedsearch view: " + what + " " + path + ": " + why + "\n", 1, FatalError::Stream::Err);
+    };
     const std::string extension = lowerExtension(path);
+    if (extension == "cif" || extension == "mmcif") {
+        refuse("mmCIF is not read here: give the structure as a PDB file, or the prepared set's protein.pqr "
+               "(which scripts/prepare makes from mmCIF too)");
+    }
     if (extension != "pdb" && extension != "ent" && extension != "pqr" && extension != "mol2") {
-        refuse(path, "the name ends in neither .pdb, .ent, .pqr nor .mol2");
+        refuse("the name ends in neither .pdb, .ent, .pqr nor .mol2");
     }
     // Checked here: the readers report a file they cannot open on standard
     // output and carry on.
     const std::string notRegular = whyNotRegularFile(path);
-    if (!notRegular.empty()) refuse(path, notRegular);
+    if (!notRegular.empty()) refuse(notRegular);
     errno = 0;
-    if (!std::ifstream(path)) refuse(path, std::string("cannot be opened (") + std::strerror(errno) + ")");
+    if (!std::ifstream(path)) refuse(std::string("cannot be opened (") + std::strerror(errno) + ")");
 
     ProcessPDB structure;
     if (extension == "pqr") {
@@ -52,7 +55,7 @@ std::vector<ATOMStruct> readProteinFile(const std::string& path) {
     }
     std::vector<ATOMStruct> atoms = std::move(structure.atoms);
     atoms.insert(atoms.end(), structure.hetatms.begin(), structure.hetatms.end());
-    if (atoms.empty()) refuse(path, "holds no atom");
+    if (atoms.empty()) refuse("holds no atom");
     return atoms;
 }
 

@@ -11,8 +11,9 @@ namespace seedtools {
 // uses, the format taken from the name's extension: .pdb or .ent (fixed
 // columns), .pqr (blank-separated fields, with or without a chain column,
 // as seeddesc reads it), .mol2 (the first molecule). ATOM records first, then HETATM records.
-// Throws FatalError (status 1) naming the file when it cannot be opened,
-// its extension is none of these, or it holds no atom.
-std::vector<ATOMStruct> readProteinFile(const std::string& path);
+// Throws FatalError (status 1) naming the file as `what` when it cannot be
+// opened, its extension is none of these (an mmCIF file is refused with the
+// files to give instead), or it holds no atom.
+std::vector<ATOMStruct> readProteinFile(const std::string& path, const std::string& what = "protein file");
 
 }  // namespace seedtools

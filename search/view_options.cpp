@@ -17,6 +17,10 @@ ViewOptions parseViewOptions(const std::vector<std::string>& args) {
             options.proteinA = in.value(arg);
         } else if (arg == "--protein-b") {
             options.proteinB = in.value(arg);
+        } else if (arg == "--ligand-a") {
+            options.ligandA = in.value(arg);
+        } else if (arg == "--ligand-b") {
+            options.ligandB = in.value(arg);
         } else if (arg == "-o") {
             options.outPrefix = in.value(arg);
         } else if (arg == "--no-picture") {
@@ -57,15 +61,17 @@ pair term, a better pair counting more) and writes, in A's frame:
                       4 A of each seed. Comment lines first: the inputs, the
                       RMSD, the pairs within 2 A and the transform
   OUT_superposed.pdb  protein B moved onto protein A
+  OUT_ligand_b.pdb    ligand B moved onto protein A (when there is one)
   OUT_seeds.pdb       every seed as a pseudo-atom, one residue per seed
                       (chain A: pocket A, chain B: pocket B, residue number =
                       seed number); B-factor = pair score, an unmatched seed
                       has B-factor 0 and occupancy 0
-  OUT.pml             PyMOL script: both proteins, the pocket residues as
-                      sticks, the seeds coloured by pair score, each pair as
-                      a dashed line; ends by rendering OUT.png
+  OUT.pml             PyMOL script: both proteins, the pocket residues and
+                      both ligands as sticks, the seeds coloured by pair
+                      score, each pair as a dashed line, a legend in the
+                      picture's lower left corner; ends by rendering OUT.png
   OUT.png             the script rendered by `pymol -cq OUT.pml` at
-                      1200 x 900, where PyMOL is installed (otherwise a note,
+                      1000 x 750, where PyMOL is installed (otherwise a note,
                       and the other files are still written)
 
 The files OUT.pml names are taken from its own folder: run PyMOL there.
@@ -78,14 +84,17 @@ a PQR radius) has fewer than 80 % of the pocket's seeds within 3 A of it.
 Options:
   --protein-a FILE    protein of pocket A (.pdb, .ent, .pqr or .mol2)
   --protein-b FILE    protein of pocket B
+  --ligand-a FILE     ligand of pocket A (.pdb); by default the ligand.pdb
+                      beside the protein file (a prepared set's), if any
+  --ligand-b FILE     ligand of pocket B, moved with protein B
   -o OUT              prefix of the files written (a path)
   --weights W1 W2 W3  as in seedsearch (default 1 1 1)
   --threshold T       as in seedsearch (default 2)
   --histogram H       as in seedsearch (default binned)
   --no-picture        write the script but do not run PyMOL
-  --quick             a quicker picture: 800 x 600, no edge smoothing, opaque
-                      cartoons (PyMOL without a window draws only by ray
-                      tracing, so this traces fewer and cheaper rays)
+  --quick             a quicker picture: 800 x 600, no edge smoothing (PyMOL
+                      without a window draws only by ray tracing, so this
+                      traces fewer rays)
   -h, --help          this text
 
 Exit status: 0 done (also when PyMOL is missing); 1 bad command line,

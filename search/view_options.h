@@ -15,6 +15,10 @@ struct ViewOptions {
     std::string seedsB;     // the second pocket's, moved onto the first
     std::string proteinA;   // PDB, PQR or MOL2 file of the first pocket's protein
     std::string proteinB;
+    // PDB files of the ligands; empty: the ligand.pdb beside the protein
+    // file, as in a prepared set, if there is one.
+    std::string ligandA;
+    std::string ligandB;
     std::string outPrefix;  // OUT of OUT_pairs.tsv, OUT.pml, ...
     // seedsearch's defaults: weights 1 1 1, threshold 2.
     MatchSettings match{1.0, 1.0, 1.0, 2.0};

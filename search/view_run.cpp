@@ -78,6 +78,15 @@ std::string fixed3(double value) {
 
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// The ligand given, else the ligand.pdb a prepared set keeps beside its
+// protein, else none.
+std::string ligandOf(const std::string& given, const std::string& proteinPath) {
+    if (!given.empty()) return given;
+    const std::filesystem::path beside = std::filesystem::path(proteinPath).parent_path() / "ligand.pdb";
+    std::error_code error;
+    return std::filesystem::is_regular_file(beside, error) ? beside.string() : "";
+}
+
 }  // namespace
 
 void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
@@ -85,24 +94,39 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     const std::string pairsPath = prefix + "_pairs.tsv";
     const std::string superposedPath = prefix + "_superposed.pdb";
     const std::string seedsPath = prefix + "_seeds.pdb";
+    const std::string ligandBPath = prefix + "_ligand_b.pdb";
     const std::string scriptPath = prefix + ".pml";
     const std::string picturePath = prefix + ".png";
     const std::string folder = std::filesystem::path(scriptPath).parent_path().string();
-    const PymolScriptFiles files{scriptPathOf(options.proteinA, folder), fileName(superposedPath), fileName(seedsPath),
+    const std::string ligandA = ligandOf(options.ligandA, options.proteinA);
+    const std::string ligandB = ligandOf(options.ligandB, options.proteinB);
+    const PymolScriptFiles files{scriptPathOf(options.proteinA, folder),
+                                 fileName(superposedPath),
+                                 fileName(seedsPath),
+                                 ligandA.empty() ? "" : scriptPathOf(ligandA, folder),
+                                 ligandB.empty() ? "" : fileName(ligandBPath),
                                  fileName(picturePath)};
     // Refused before anything is read or written.
     requireScriptSafe(prefix, "the output prefix");
     requireScriptSafe(files.proteinA, "the protein file name");
-    const OutputGuard guard("seedsearch view", {pairsPath, superposedPath, seedsPath, scriptPath, picturePath});
+    requireScriptSafe(files.ligandA, "the ligand file name");
+    const OutputGuard guard("seedsearch view",
+                            {pairsPath, superposedPath, seedsPath, ligandBPath, scriptPath, picturePath});
     guard.refuseAsInput(options.seedsA, "the seed file of pocket A");
     guard.refuseAsInput(options.seedsB, "the seed file of pocket B");
     guard.refuseAsInput(options.proteinA, "the protein file of pocket A");
     guard.refuseAsInput(options.proteinB, "the protein file of pocket B");
+    if (!ligandA.empty()) guard.refuseAsInput(ligandA, "the ligand file of pocket A");
+    if (!ligandB.empty()) guard.refuseAsInput(ligandB, "the ligand file of pocket B");
 
     const std::vector<SEED> seedsA = readPocket(options.seedsA);
     const std::vector<SEED> seedsB = readPocket(options.seedsB);
     const std::vector<ATOMStruct> proteinA = readProteinFile(options.proteinA);
     const std::vector<ATOMStruct> proteinB = readProteinFile(options.proteinB);
+    // Read only to refuse, before anything is written, a file PyMOL would not load.
+    if (!ligandA.empty()) readProteinFile(ligandA, "ligand file");
+    const std::vector<ATOMStruct> ligandAtomsB =
+        ligandB.empty() ? std::vector<ATOMStruct>() : readProteinFile(ligandB, "ligand file");
     requireSameRegion(seedsA, options.seedsA, proteinA, options.proteinA);
     requireSameRegion(seedsB, options.seedsB, proteinB, options.proteinB);
 
@@ -126,6 +150,11 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     const std::string newSeeds = written.stage(seedsPath, "the seed pseudo-atoms", [&](std::ostream& file) {
         writeSeedPseudoAtoms(seedsA, seedsB, view, file);
     });
+    const std::string newLigandB =
+        ligandB.empty() ? ""
+                        : written.stage(ligandBPath, "the superposed ligand", [&](std::ostream& file) {
+                              writeMovedProtein(ligandAtomsB, view.superposition.transform, file);
+                          });
     written.stage(scriptPath, "the PyMOL script",
                   [&](std::ostream& file) { writePymolScript(files, view, options.match.T, options.quality, file); });
     const std::string rendered =
@@ -135,6 +164,7 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
                                                  PymolScriptFiles rendering = files;
                                                  rendering.superposed = fileName(newSuperposed);
                                                  rendering.seeds = fileName(newSeeds);
+                                                 if (!ligandB.empty()) rendering.ligandB = fileName(newLigandB);
                                                  rendering.picture = pictureName;
                                                  writePymolScript(rendering, view, options.match.T, options.quality, file);
                                              })
@@ -145,7 +175,8 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     const Superposition& fit = view.superposition;
     out << view.pairs.size() << " pairs of " << seedsA.size() << " and " << seedsB.size() << " seeds; rmsd "
         << fixed3(fit.rmsdA) << " A, " << fit.pairsWithin2A << " pairs within 2 A\n";
-    out << "wrote " << pairsPath << ", " << superposedPath << ", " << seedsPath << ", " << scriptPath << '\n';
+    out << "wrote " << pairsPath << ", " << superposedPath << ", " << seedsPath << ", "
+        << (ligandB.empty() ? "" : ligandBPath + ", ") << scriptPath << '\n';
     if (!options.picture) return;
     if (rendered.empty()) {
         err << "seedsearch view: no pymol on PATH (Debian package pymol): " << picturePath

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """seedsearch view on the FKBP12 pair of the demo, read by outside tools: the
 PDB files parse with gemmi, and where PyMOL is installed the picture is a PNG
-of 1200 x 900 pixels with a real image in it.
+of 1000 x 750 pixels with a real image in it and its legend.
 
 Usage: view_files_test.py SEEDSEARCH TEST_DATA_DIR EXAMPLES_DIR WORK_DIR
 Exit status 77 (skipped) when neither gemmi nor pymol is there."""
@@ -70,7 +70,23 @@ def png_pixels(path):
     return width, height, rows
 
 
-def check_picture(path, size=(1200, 900)):
+def check_legend(path):
+    """The legend's white card in the lower left corner, carrying the swatch
+    of ligand A (magenta) and the pair scores' scale from blue to red."""
+    width, height, rows = png_pixels(path)
+    corner = [pixel[:3] for row in rows[int(0.75 * height):] for pixel in row[:int(0.45 * width)]]
+    white = sum(1 for pixel in corner if min(pixel) >= 250) / float(len(corner))
+    def found(test):
+        return any(test(*pixel) for pixel in corner)
+    swatches = {"magenta": found(lambda r, g, b: r > 200 and b > 200 and g < 60),
+                "blue": found(lambda r, g, b: b > 200 and r < 60 and g < 60),
+                "red": found(lambda r, g, b: r > 200 and g < 60 and b < 60)}
+    if white < 0.5 or not all(swatches.values()):
+        fail("%s: lower left corner %.0f %% white, swatches %s: no legend" % (path, 100 * white, swatches))
+    print("legend: lower left corner %.0f %% white, swatches %s" % (100 * white, sorted(swatches)))
+
+
+def check_picture(path, size=(1000, 750)):
     width, height, rows = png_pixels(path)
     if (width, height) != size:
         fail("%s is %d x %d, not %d x %d" % ((path, width, height) + size))
@@ -145,6 +161,7 @@ def main():
         if "picture: " + out + ".png" not in run.stdout:
             fail("no picture announced:\n" + run.stdout)
         check_picture(out + ".png")
+        check_legend(out + ".png")
         # --quick: the same scene, smaller and with cheaper rays.
         quick = subprocess.run(command[:command.index("-o") + 1] + [out + "_quick"]
                                + command[command.index("-o") + 2:] + ["--quick"],

@@ -251,7 +251,7 @@ TEST(SeedsearchView, ListsThePocketResiduesAndMarksUnmatchedSeeds) {
     for (std::size_t at = 0; (at = script.find("\ndistance pairs, ", at)) != std::string::npos; ++at) ++lines;
     EXPECT_EQ(lines, 24u);
     EXPECT_NE(script.find("/cmd.load(\"fkbp_superposed.pdb\", \"protein_b\", format=\"pdb\")"), std::string::npos);
-    EXPECT_NE(script.find("ray 1200, 900\n/cmd.png(\"fkbp.png\")"), std::string::npos);
+    EXPECT_NE(script.find("ray 1000, 750\n/cmd.png(\"fkbp.png\")"), std::string::npos);
 }
 
 TEST(SeedsearchView, PocketOnItsTurnedCopyRecoversTheTurn) {
@@ -260,9 +260,28 @@ TEST(SeedsearchView, PocketOnItsTurnedCopyRecoversTheTurn) {
     const std::string a = pocketFile("fkbp_dmso_pocket.seed");
     const std::string turnedSeeds = scratch().write("turned.seed", turnSeedFile(readText(a), turn, shift));
     const std::string turnedProtein = scratch().write("turned.pqr", turnPqrFile(readText(kProteinA), turn, shift));
+    const std::string ligandA = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/ligand.pdb";
+    const std::string turnedLigand = scratch().write("turned_ligand.pqr", turnPqrFile(readText(ligandA), turn, shift));
     const std::string out = scratch().file("turned");
-    const ProgramRun view = run(viewArguments(a, turnedSeeds, kProteinA, turnedProtein, out, "--no-picture"));
+    const ProgramRun view = run(viewArguments(a, turnedSeeds, kProteinA, turnedProtein, out,
+                                              "--no-picture --ligand-b " + shellQuoted(turnedLigand)));
     ASSERT_EQ(view.status, 0) << view.err;
+    // Ligand A is the one beside protein A, ligand B is moved with protein B
+    // and lands on the ligand it was turned from.
+    const std::string script = readText(out + ".pml");
+    EXPECT_NE(script.find("fkbp_1d7h_dmso/ligand.pdb\", \"ligand_a\")\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("/cmd.load(\"turned_ligand_b.pdb\", \"ligand_b\", format=\"pdb\")"), std::string::npos);
+    ProcessPDB ligand, movedLigand;
+    ligand.ReadPDB(ligandA);
+    movedLigand.ReadPDB(out + "_ligand_b.pdb");
+    ASSERT_EQ(movedLigand.atoms.size() + movedLigand.hetatms.size(), ligand.hetatms.size());
+    for (std::size_t i = 0; i < ligand.hetatms.size(); ++i) {
+        const ATOMStruct& p = ligand.hetatms[i];
+        const ATOMStruct& q = i < movedLigand.atoms.size() ? movedLigand.atoms[i] : movedLigand.hetatms[i - movedLigand.atoms.size()];
+        EXPECT_NEAR(q.x, p.x, 1e-3);
+        EXPECT_NEAR(q.y, p.y, 1e-3);
+        EXPECT_NEAR(q.z, p.z, 1e-3);
+    }
 
     const PairTable t = readPairTable(out + "_pairs.tsv");
     ASSERT_EQ(t.rows.size(), 24u);
@@ -323,6 +342,8 @@ TEST(SeedsearchView, RefusesInputThatDoesNotBelongAndWritesNothing) {
          "the surface of protein file " + moved + " carries 4 of the 31 seeds of " + b +
              " (within 3 A of its solvent-accessible surface), fewer than 80 %"},
         {b, notProtein, "protein file " + notProtein + ": the name ends in neither"},
+        {b, scratch().file("b.cif"),
+         "protein file " + scratch().file("b.cif") + ": mmCIF is not read here: give the structure as a PDB file"},
         {b, empty, "protein file " + empty + ": holds no atom"},
         {b, scratch().file("missing.pqr"), "protein file " + scratch().file("missing.pqr") + ": cannot be opened"},
         {scratch().file("missing.seed"), kProteinB, scratch().file("missing.seed")},
