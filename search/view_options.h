@@ -19,6 +19,10 @@ struct ViewOptions {
     // file, as in a prepared set, if there is one.
     std::string ligandA;
     std::string ligandB;
+    // The structures the proteins were made from, whose chain names they take
+    // (a prepared set's PQR has none); empty: the proteins' own.
+    std::string chainsA;
+    std::string chainsB;
     std::string outPrefix;  // OUT of OUT_pairs.tsv, OUT.pml, ...
     // seedsearch's defaults: weights 1 1 1, threshold 2.
     MatchSettings match{1.0, 1.0, 1.0, 2.0};

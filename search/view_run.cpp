@@ -1,5 +1,6 @@
 #include "view_run.h"
 
+#include "chain_names.h"
 #include "comparison_view.h"
 #include "fatal_error.h"
 #include "output_guard.h"
@@ -55,6 +56,13 @@ void requireSameRegion(const std::vector<SEED>& seeds, const std::string& seedPa
                              "not the protein that seed file was made from\n",
                          1, FatalError::Stream::Err);
     }
+}
+
+void nameChains(std::vector<ATOMStruct>& protein, const std::string& chainsPath, const std::string& proteinPath) {
+    if (chainsPath.empty() || carryChainNames(protein, readProteinFile(chainsPath, "chain file")) > 0) return;
+    throw FatalError("seedsearch view: chain file " + chainsPath + " has no atom where an atom of protein file " +
+                         proteinPath + " lies: it is not the structure that protein was made from\n",
+                     1, FatalError::Stream::Err);
 }
 
 // `path` as the script is to name it when run in `folder`: relative where
@@ -118,11 +126,15 @@ void runView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     guard.refuseAsInput(options.proteinB, "the protein file of pocket B");
     if (!ligandA.empty()) guard.refuseAsInput(ligandA, "the ligand file of pocket A");
     if (!ligandB.empty()) guard.refuseAsInput(ligandB, "the ligand file of pocket B");
+    if (!options.chainsA.empty()) guard.refuseAsInput(options.chainsA, "the chain file of pocket A");
+    if (!options.chainsB.empty()) guard.refuseAsInput(options.chainsB, "the chain file of pocket B");
 
     const std::vector<SEED> seedsA = readPocket(options.seedsA);
     const std::vector<SEED> seedsB = readPocket(options.seedsB);
-    const std::vector<ATOMStruct> proteinA = readProteinFile(options.proteinA);
-    const std::vector<ATOMStruct> proteinB = readProteinFile(options.proteinB);
+    std::vector<ATOMStruct> proteinA = readProteinFile(options.proteinA);
+    std::vector<ATOMStruct> proteinB = readProteinFile(options.proteinB);
+    nameChains(proteinA, options.chainsA, options.proteinA);
+    nameChains(proteinB, options.chainsB, options.proteinB);
     // Read only to refuse, before anything is written, a file PyMOL would not load.
     if (!ligandA.empty()) readProteinFile(ligandA, "ligand file");
     const std::vector<ATOMStruct> ligandAtomsB =

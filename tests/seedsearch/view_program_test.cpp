@@ -1,4 +1,5 @@
 #include "process_pdb.h"
+#include "view_pdb_files.h"
 #include "seedsearch/seedsearch_run.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,51 @@ TEST(SeedsearchView, ListsThePocketResiduesAndMarksUnmatchedSeeds) {
     EXPECT_EQ(lines, 24u);
     EXPECT_NE(script.find("/cmd.load(\"fkbp_superposed.pdb\", \"protein_b\", format=\"pdb\")"), std::string::npos);
     EXPECT_NE(script.find("ray 1000, 750\n/cmd.png(\"fkbp.png\")"), std::string::npos);
+}
+
+TEST(SeedsearchView, TakesChainNamesFromTheStructureTheProteinWasMadeFrom) {
+    // The structure protein A was made from: its heavy atoms only (the
+    // hydrogens were added by the preparation), residues below 50 in chain X,
+    // the others in chain Y.
+    ProcessPDB source;
+    source.ReadPQR(kProteinA);
+    std::vector<ATOMStruct> heavy;
+    for (ATOMStruct atom : source.atoms) {
+        if (atom.atmName[0] == 'H') continue;
+        atom.chainID = atom.resSeq < 50 ? 'X' : 'Y';
+        heavy.push_back(atom);
+    }
+    std::ostringstream text;
+    writeMovedProtein(heavy, RigidTransform{}, text);
+    const std::string chains = scratch().write("source.pdb", text.str());
+    const std::string a = pocketFile("fkbp_dmso_pocket.seed");
+    const std::string b = pocketFile("fkbp_dss_pocket.seed");
+    const std::string out = scratch().file("chains");
+    const ProgramRun view =
+        run(viewArguments(a, b, kProteinA, kProteinB, out, "--no-picture --chains-a " + shellQuoted(chains)));
+    ASSERT_EQ(view.status, 0) << view.err;
+    const PairTable t = readPairTable(out + "_pairs.tsv");
+    std::set<std::string> liningA, liningB;
+    for (const auto& row : t.rows) {
+        for (const std::string& label : split(row[t.column("residues_a")], ',')) liningA.insert(label);
+        for (const std::string& label : split(row[t.column("residues_b")], ',')) liningB.insert(label);
+    }
+    for (const char* residue : {"X:TYR:26", "X:PHE:36", "X:ASP:37", "X:PHE:46", "Y:VAL:55", "Y:TRP:59", "Y:PHE:99"}) {
+        EXPECT_EQ(liningA.count(residue), 1u) << residue;
+    }
+    for (const std::string& label : liningB) EXPECT_EQ(label.substr(0, 2), "-:") << label;
+
+    // A structure where no atom of the protein lies is refused.
+    const std::string far = scratch().write(
+        "far_source.pqr", turnPqrFile(readText(kProteinA), turnAbout({0.0, 0.0, 1.0}, 0.0), {100.0, 0.0, 0.0}));
+    const ProgramRun refused =
+        run(viewArguments(a, b, kProteinA, kProteinB, scratch().file("refused_chains"),
+                          "--no-picture --chains-a " + shellQuoted(far)));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("chain file " + far + " has no atom where an atom of protein file " + kProteinA +
+                               " lies"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST(SeedsearchView, PocketOnItsTurnedCopyRecoversTheTurn) {
