@@ -1,6 +1,7 @@
 #include "invariant_codes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -82,6 +83,28 @@ bool encode(double value, std::uint32_t& code) {
         }
     }
     return false;
+}
+
+bool parts(double value, std::int32_t& mantissa, int& power) {
+    std::uint32_t code = 0;
+    if (!encode(value, code)) return false;
+    std::int32_t m = static_cast<std::int32_t>(code & kMantissaMask);
+    int p = static_cast<int>((code >> 24) & 0x7f) - kExponentBias;
+    if ((code >> 31) != 0) m = -m;
+    if (m == 0) p = 0;
+    // The trailing zeros encode dropped come back, as far as the double stays the same.
+    while (m != 0 && std::abs(m) < 100000 && p - 1 + kExponentBias >= 0 && sameBits(fromParts(m * 10, p - 1), value)) {
+        m *= 10;
+        --p;
+    }
+    mantissa = m;
+    power = p;
+    return true;
+}
+
+double fromParts(std::int32_t mantissa, int power) {
+    const double magnitude = scaled(static_cast<double>(std::abs(mantissa)), power);
+    return mantissa < 0 ? -magnitude : magnitude;
 }
 
 }  // namespace decimal_code

@@ -17,6 +17,15 @@ namespace decimal_code {
 bool encode(double value, std::uint32_t& code);
 double decode(std::uint32_t code);
 
+// The same decimal as a signed mantissa and a power of ten, so that values of
+// one magnitude share the power and differ by small whole numbers. Parts
+// gives six digits where that still forms the same double (0 gives 0 and
+// power 0), or false where encode would.
+bool parts(double value, std::int32_t& mantissa, int& power);
+// mantissa * 10^power, formed as decode forms it; power within -64 .. 63 and
+// |mantissa| below 2^24.
+double fromParts(std::int32_t mantissa, int power);
+
 }  // namespace decimal_code
 
 }  // namespace seedtools

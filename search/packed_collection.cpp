@@ -1,7 +1,8 @@
 #include "packed_collection.h"
 
 #include "fatal_error.h"
-#include "invariant_codes.h"
+#include "packed_bytes.h"
+#include "pocket_name.h"
 #include "replace_file.h"
 #include "seed_distance.h"
 
@@ -19,16 +20,10 @@ constexpr char kMagic[8] = {'S', 'E', 'E', 'D', 'P', 'A', 'C', 'K'};
 constexpr std::uint32_t kByteOrderMark = 0x01020304;
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kEntryBytes = 72;
+constexpr std::size_t kFormsOffset = 44;
 constexpr std::size_t kSignatureBytes = kSignatureLength * sizeof(float);
 
-enum BlockForm : std::uint32_t { kDecimal = 0, kSteps16 = 1, kDoubles = 2 };
-constexpr std::uint32_t kDistancesAsDoubles = 1u << 12;
-
 std::size_t trailerBytes(std::uint32_t version) { return version == 1 ? 32 : 40; }
-
-BlockForm blockForm(std::uint32_t forms, std::size_t block) {
-    return static_cast<BlockForm>((forms >> (2 * block)) & 3u);
-}
 
 // FNV-1a over 64-bit words with a fold of the high half after each step, so
 // that every single changed byte, and changes in high bits of neighbouring
@@ -52,48 +47,6 @@ std::uint64_t checksum(const unsigned char* data, std::size_t size) {
     mix(static_cast<std::uint64_t>(size));
     return h;
 }
-
-template <class T>
-T readAt(const unsigned char* data, std::size_t offset) {
-    T value;
-    std::memcpy(&value, data + offset, sizeof value);
-    return value;
-}
-
-template <class T>
-void put(std::vector<unsigned char>& buffer, T value) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-    buffer.insert(buffer.end(), bytes, bytes + sizeof value);
-}
-
-void padToWord(std::vector<unsigned char>& buffer) { buffer.resize((buffer.size() + 7) / 8 * 8, 0); }
-
-// Reads values one after the other from a pocket's data, never past its end.
-class Cursor {
-public:
-    Cursor(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-
-    template <class T>
-    bool next(T& value) {
-        if (size_ - pos_ < sizeof value) return false;
-        std::memcpy(&value, data_ + pos_, sizeof value);
-        pos_ += sizeof value;
-        return true;
-    }
-    // Skips to the next multiple of 8 bytes, as the writer pads.
-    bool align() {
-        const std::size_t to = (pos_ + 7) / 8 * 8;
-        if (to > size_) return false;
-        pos_ = to;
-        return true;
-    }
-    bool atEnd() const { return pos_ == size_; }
-
-private:
-    const unsigned char* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
 
 std::string sizeText(std::uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
 
@@ -123,9 +76,10 @@ PackedCollection::PackedCollection(const std::string& path) : path_(path), file_
         throw FatalError(path + ": packed collection of another byte order or damaged header; pack it again on this machine\n",
                          1, FatalError::Stream::Err);
     }
-    if (version_ != 1 && version_ != 2) {
+    if (version_ < 1 || version_ > kPackedFormatVersion) {
         throw FatalError(path + ": packed collection of format version " + std::to_string(version_) +
-                             "; this seedsearch reads versions 1 and 2: pack it again\n",
+                             "; this seedsearch reads versions 1 to " + std::to_string(kPackedFormatVersion) +
+                             ": pack it again\n",
                          1, FatalError::Stream::Err);
     }
     const std::size_t trailerSize = trailerBytes(version_);
@@ -184,7 +138,7 @@ PackedCollection::Entry PackedCollection::entry(std::size_t i) const {
     e.dataBytes = readAt<std::uint64_t>(data, at + 24);
     e.checksum = readAt<std::uint64_t>(data, at + 32);
     e.seedCount = readAt<std::uint32_t>(data, at + 40);
-    e.forms = readAt<std::uint32_t>(data, at + 44);
+    e.forms = readAt<std::uint32_t>(data, at + kFormsOffset);
     for (std::size_t k = 0; k < 6; ++k) e.blockLength[k] = readAt<std::uint32_t>(data, at + 48 + 4 * k);
     return e;
 }
@@ -206,8 +160,15 @@ std::vector<SEED> PackedCollection::load(std::size_t i) const {
     if (checksum(file_.data() + e.dataOffset, e.dataBytes) != e.checksum) {
         damaged("the checksum of " + which + " does not match");
     }
-    return version_ == 1 ? loadVersion1(e, which) : loadVersion2(e, which);
+    if (version_ == 1) return loadVersion1(e, which);
+    if (version_ == 2) return loadVersion2(e, which);
+    Cursor cursor(file_.data() + e.dataOffset, e.dataBytes);
+    std::vector<SEED> seeds;
+    if (!decodePocket(cursor, e.seedCount, e.forms, e.blockLength, seeds)) damaged(which + " ends early or is garbled");
+    return seeds;
 }
+
+bool PackedCollection::chosenNameShared(std::size_t i) const { return (entry(i).forms & kChosenNameShared) != 0; }
 
 std::vector<SEED> PackedCollection::loadVersion1(const Entry& e, const std::string& which) const {
     Cursor cursor(file_.data() + e.dataOffset, e.dataBytes);
@@ -258,30 +219,7 @@ std::vector<SEED> PackedCollection::loadVersion2(const Entry& e, const std::stri
     }
     ok = ok && cursor.align();
     for (std::size_t k : kDistanceBlocks) {
-        const std::size_t length = e.blockLength[k];
-        if (!ok || (length > 0 && n > e.dataBytes / length)) damaged(which + " ends early");
-        const BlockForm form = blockForm(e.forms, k);
-        double scale = 0.0;
-        if (form == kSteps16) ok = cursor.next(scale);
-        for (SEED& seed : seeds) {
-            seed.proInvs[k].resize(length);
-            for (double& value : seed.proInvs[k]) {
-                if (form == kDecimal) {
-                    std::uint32_t code = 0;
-                    ok = ok && cursor.next(code);
-                    value = decimal_code::decode(code);
-                } else if (form == kSteps16) {
-                    std::int16_t step = 0;
-                    ok = ok && cursor.next(step);
-                    value = step * scale;
-                } else if (form == kDoubles) {
-                    ok = ok && cursor.next(value);
-                } else {
-                    ok = false;
-                }
-            }
-        }
-        ok = ok && cursor.align();
+        ok = ok && decodePlainBlock(cursor, blockForm(e.forms, k), k, e.blockLength[k], seeds);
     }
     if (!ok) damaged(which + " ends early");
     if ((e.forms & kDistancesAsDoubles) == 0) {
@@ -321,114 +259,22 @@ std::vector<SEED> PackedCollection::loadVersion2(const Entry& e, const std::stri
 
 namespace {
 
-// One pocket's numbers in the packed layout, with its directory entry.
-struct PackedPocket {
-    std::vector<unsigned char> data;
-    std::uint32_t seedCount = 0;
-    std::uint32_t forms = 0;
-    std::uint32_t blockLength[6] = {0, 0, 0, 0, 0, 0};
-};
-
-// Every seed of the pocket has one whole step of distance to every seed.
-bool distancesAreSteps(const std::vector<SEED>& seeds) {
-    for (const SEED& seed : seeds) {
-        if (seed.dbtwSeed.size() != seeds.size() || seed.nDbtw != static_cast<int>(seeds.size()) ||
-            !seed.dbtwSeed.holdsSteps()) {
-            return false;
+// A search names a pocket by its chosen name unless another pocket of the
+// collection has that name too; knowing which at packing lets a search name
+// its hits without holding every name of a large collection.
+void markSharedChosenNames(const std::vector<std::string>& chosen, std::vector<unsigned char>& directory) {
+    std::vector<std::size_t> order(chosen.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return chosen[a] < chosen[b]; });
+    for (std::size_t from = 0, to = 0; from < order.size(); from = to) {
+        while (to < order.size() && chosen[order[to]] == chosen[order[from]]) ++to;
+        if (to - from < 2) continue;
+        for (std::size_t k = from; k < to; ++k) {
+            const std::size_t at = order[k] * kEntryBytes + kFormsOffset;
+            const std::uint32_t forms = readAt<std::uint32_t>(directory.data(), at) | kChosenNameShared;
+            std::memcpy(directory.data() + at, &forms, sizeof forms);
         }
     }
-    return true;
-}
-
-// Appends block k of every seed in the best form the precision allows and
-// returns that form.
-BlockForm putBlock(const std::vector<SEED>& seeds, std::size_t k, InvariantPrecision precision,
-                   std::vector<unsigned char>& data) {
-    if (precision == InvariantPrecision::Compact16) {
-        double largest = 0.0;
-        bool finite = true;
-        for (const SEED& seed : seeds) {
-            for (double value : seed.proInvs[k]) {
-                finite = finite && std::isfinite(value);
-                largest = std::max(largest, std::fabs(value));
-            }
-        }
-        if (finite) {
-            const double scale = largest > 0.0 ? largest / std::numeric_limits<std::int16_t>::max() : 1.0;
-            put(data, scale);
-            for (const SEED& seed : seeds) {
-                for (double value : seed.proInvs[k]) put(data, static_cast<std::int16_t>(std::nearbyint(value / scale)));
-            }
-            padToWord(data);
-            return kSteps16;
-        }
-    } else {
-        const std::size_t start = data.size();
-        bool exact = true;
-        for (const SEED& seed : seeds) {
-            for (double value : seed.proInvs[k]) {
-                std::uint32_t code = 0;
-                exact = exact && decimal_code::encode(value, code);
-                if (!exact) break;
-                put(data, code);
-            }
-            if (!exact) break;
-        }
-        if (exact) {
-            padToWord(data);
-            return kDecimal;
-        }
-        data.resize(start);
-    }
-    for (const SEED& seed : seeds) {
-        for (double value : seed.proInvs[k]) put(data, value);
-    }
-    return kDoubles;
-}
-
-void serialise(const std::string& name, const std::vector<SEED>& seeds, InvariantPrecision precision,
-               PackedPocket& pocket) {
-    pocket.data.clear();
-    pocket.forms = 0;
-    pocket.seedCount = static_cast<std::uint32_t>(seeds.size());
-    for (std::size_t k = 0; k < 6; ++k) {
-        pocket.blockLength[k] = seeds.empty() ? 0 : static_cast<std::uint32_t>(seeds[0].proInvs[k].size());
-    }
-    for (std::size_t s = 0; s < seeds.size(); ++s) {
-        for (std::size_t k = 0; k < 6; ++k) {
-            if (seeds[s].proInvs[k].size() != pocket.blockLength[k]) {
-                throw FatalError(name + ": seed " + std::to_string(s) + " has a block " + std::to_string(k) +
-                                     " of another length than seed 0\n",
-                                 1, FatalError::Stream::Err);
-            }
-        }
-    }
-    std::vector<unsigned char>& data = pocket.data;
-    for (const SEED& seed : seeds) {
-        put(data, seed.x);
-        put(data, seed.y);
-        put(data, seed.z);
-    }
-    for (const SEED& seed : seeds) {
-        put(data, static_cast<std::int32_t>(seed.nHBD));
-        put(data, static_cast<std::int32_t>(seed.nHBA));
-        put(data, static_cast<std::int32_t>(seed.nAROM));
-    }
-    padToWord(data);
-    for (std::size_t k : kDistanceBlocks) pocket.forms |= putBlock(seeds, k, precision, data) << (2 * k);
-    if (distancesAreSteps(seeds)) {
-        for (const SEED& seed : seeds) {
-            const SurfaceDistances::Step* steps = seed.dbtwSeed.steps();
-            for (std::size_t k = 0; k < seeds.size(); ++k) put(data, steps[k]);
-        }
-    } else {
-        pocket.forms |= kDistancesAsDoubles;
-        for (const SEED& seed : seeds) {
-            put(data, static_cast<std::int32_t>(seed.dbtwSeed.size()));
-            for (std::size_t k = 0; k < seed.dbtwSeed.size(); ++k) put(data, seed.dbtwSeed[k]);
-        }
-    }
-    padToWord(data);
 }
 
 void writeBytes(std::ostream& out, const unsigned char* bytes, std::size_t size) {
@@ -458,9 +304,10 @@ void writePackedCollection(const std::string& path,
         std::string name;
         std::vector<SEED> seeds;
         PackedPocket pocket;
+        std::vector<std::string> chosen;
         std::uint64_t count = 0;
         while (next(name, seeds)) {
-            serialise(name, seeds, precision, pocket);
+            encodePocket(name, seeds, precision, pocket);
             const PocketSignature signature = pocketSignature(seeds);
             const auto* signatureBytes = reinterpret_cast<const unsigned char*>(signature.data());
             signatures.insert(signatures.end(), signatureBytes, signatureBytes + kSignatureBytes);
@@ -473,10 +320,12 @@ void writePackedCollection(const std::string& path,
             put(directory, pocket.forms);
             for (std::uint32_t length : pocket.blockLength) put(directory, length);
             names += name;
+            chosen.push_back(chosenPocketName(name, false));
             writeBytes(out, pocket.data);
             written += pocket.data.size();
             ++count;
         }
+        markSharedChosenNames(chosen, directory);
         const std::uint64_t signatureOffset = written;
         const std::uint64_t directoryOffset = signatureOffset + signatures.size();
         const std::uint64_t namesStart = directoryOffset + directory.size();
@@ -494,7 +343,7 @@ void writePackedCollection(const std::string& path,
         put(trailer, count);
         put(trailer, signatureOffset);
         put(trailer, directoryOffset);
-        put(trailer, static_cast<std::uint64_t>(signatureOffset + signatures.size() + trailerBytes(2)));
+        put(trailer, static_cast<std::uint64_t>(signatureOffset + signatures.size() + trailerBytes(kPackedFormatVersion)));
         put(trailer, checksum(signatures.data(), signatures.size()));
         writeBytes(out, trailer);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapped_file.h"
+#include "pocket_coding.h"
 #include "pocket_signature.h"
 #include "seed_record.h"
 
@@ -17,14 +18,14 @@ namespace seedtools {
 //   header, 16 bytes: magic "SEEDPACK", u32 format version, u32 byte-order
 //     mark 0x01020304;
 //   the pockets' data, each 8-byte aligned (below);
-//   version 2: the signatures, kSignatureLength floats per pocket;
+//   from version 2: the signatures, kSignatureLength floats per pocket;
 //   the directory, one 72-byte entry per pocket: u64 name offset and length,
 //     u64 data offset and size, u64 checksum of the data, u32 seed count, u32
-//     forms (version 2; zero in version 1), u32 length of each of the six
+//     forms (from version 2; zero in version 1), u32 length of each of the six
 //     blocks; then the names, one after the other;
 //   trailer: version 1, 32 bytes: u64 pocket count, u64 offset of the
 //     directory, u64 size of the whole file, u64 checksum of the directory and
-//     names; version 2, 40 bytes: u64 pocket count, u64 offset of the
+//     names; from version 2, 40 bytes: u64 pocket count, u64 offset of the
 //     signatures, u64 offset of the directory, u64 size of the whole file,
 //     u64 checksum of the signatures, directory and names.
 // A pocket's data in version 1: per seed the doubles x y z, the invariant
@@ -37,12 +38,18 @@ namespace seedtools {
 // to every seed (bit 12 of `forms` clear) or per seed an i32 count and that
 // many doubles (bit 12 set). Blocks 3 and 5 (the hydrogen-bond and aromatic
 // grids' invariants), which the comparison does not read, keep only their
-// lengths.
+// lengths. Version 3 holds the same in less room (pocket_coding.h has the
+// bits of `forms`): the positions as decimal codes and the counts as u16
+// where all fit; a block also as decimal steps (form 3), a varint per value,
+// mostly the difference of its six-digit mantissa from the value before;
+// the surface distances, when symmetric, as the upper triangle with the
+// diagonal, and in bytes where no distance exceeds 255 steps. Its forms also
+// mark the pockets whose chosen name another pocket shares.
 // The trailer comes last so that the file is written in one pass. Each
 // pocket's checksum is checked when it is read, so a damaged file is refused
 // at its first damaged pocket without a pass over the whole file at opening.
 // Nothing per pocket is held in memory: the directory is read in the mapping.
-constexpr std::uint32_t kPackedFormatVersion = 2;
+constexpr std::uint32_t kPackedFormatVersion = 3;
 
 // True when the file at `path` starts with the packed collection's magic.
 bool isPackedCollection(const std::string& path);
@@ -60,6 +67,10 @@ public:
     std::vector<SEED> load(std::size_t i) const;
 
     std::uint32_t version() const { return version_; }
+    // Whether another pocket of the collection has pocket i's chosen name
+    // (chosenPocketName of its stored name); version 3 files only.
+    bool chosenNameShared(std::size_t i) const;
+    bool knowsSharedNames() const { return version_ >= 3; }
     // Version 2 files carry a signature per pocket.
     bool hasSignatures() const { return version_ >= 2; }
     PocketSignature signature(std::size_t i) const;
@@ -87,11 +98,6 @@ private:
     std::size_t signatureOffset_ = 0;
     std::size_t directoryOffset_ = 0;
 };
-
-// How the invariants are held: exactly (decimal codes, or doubles where a
-// value has more digits than a seed file prints), or in 16 bits per value,
-// which is lossy: scores then differ in their later digits.
-enum class InvariantPrecision { Exact, Compact16 };
 
 // Writes the pockets that `next` hands out, in order, as a packed collection
 // at `path`. `next(name, seeds)` fills in the next pocket and returns true,

@@ -64,7 +64,10 @@ void PocketCollection::nameFiles(PocketNames names) {
 }
 
 void PocketCollection::namePacked(PocketNames names) {
-    if (names == PocketNames::Path) return;
+    chosenNames_ = names == PocketNames::Chosen;
+    // A newer pack says which chosen names are shared: names are then made
+    // when asked for, and a large collection's are never all held.
+    if (names == PocketNames::Path || packed_->knowsSharedNames()) return;
     for (std::size_t i = 0; i < packed_->size(); ++i) names_.push_back(chosenPocketName(packed_->name(i), false));
     std::vector<std::string> stored;
     for (std::size_t i = 0; i < packed_->size(); ++i) stored.push_back(packed_->name(i));
@@ -181,7 +184,10 @@ void PocketCollection::refuseAsInputs(const OutputGuard& guard) const {
 std::size_t PocketCollection::size() const { return packed_ ? packed_->size() : files_.size(); }
 
 std::string PocketCollection::name(std::size_t i) const {
-    return packed_ && names_.empty() ? packed_->name(i) : names_[i];
+    if (!packed_ || !names_.empty()) return names_[i];
+    std::string stored = packed_->name(i);
+    if (!chosenNames_ || packed_->chosenNameShared(i)) return stored;
+    return chosenPocketName(stored, false);
 }
 
 std::string PocketCollection::storedName(std::size_t i) const {

@@ -96,6 +96,7 @@ private:
     std::vector<SeedFile> files_;
     std::vector<std::string> names_;
     std::unique_ptr<PackedCollection> packed_;
+    bool chosenNames_ = false;  // a packed collection's pockets by their chosen names
     std::vector<std::string> repeated_;
 };
 

@@ -3,12 +3,15 @@
 #include "grid/scratch_dir.h"
 #include "packed_collection.h"
 #include "pocket_collection.h"
+#include "seed_distance.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -23,17 +26,21 @@ const ScratchDir& scratch() {
     return dir;
 }
 
-std::string packedFixture(const std::string& name, InvariantPrecision precision = InvariantPrecision::Exact) {
-    const std::string path = scratch().file(name);
-    const PocketCollection folder = PocketCollection::open(kCollection);
+void writePack(const PocketCollection& collection, const std::string& path,
+               InvariantPrecision precision = InvariantPrecision::Exact) {
     std::size_t next = 0;
     writePackedCollection(path, [&](std::string& pocketName, std::vector<SEED>& seeds) {
-        if (next == folder.size()) return false;
+        if (next == collection.size()) return false;
         std::string problem;
-        EXPECT_TRUE(folder.tryLoad(next, seeds, problem)) << problem;
-        pocketName = folder.storedName(next++);
+        EXPECT_TRUE(collection.tryLoad(next, seeds, problem)) << problem;
+        pocketName = collection.storedName(next++);
         return true;
     }, precision);
+}
+
+std::string packedFixture(const std::string& name, InvariantPrecision precision = InvariantPrecision::Exact) {
+    const std::string path = scratch().file(name);
+    writePack(PocketCollection::open(kCollection), path, precision);
     return path;
 }
 
@@ -96,7 +103,7 @@ TEST(PackedCollection, RoundTripKeepsWhatTheComparisonReadsExactly) {
     ASSERT_EQ(packed.size(), folder.size());
     ASSERT_EQ(packed.size(), 4u);
     ASSERT_NE(packed.packed(), nullptr);
-    EXPECT_EQ(packed.packed()->version(), 2u);
+    EXPECT_EQ(packed.packed()->version(), kPackedFormatVersion);
     for (std::size_t i = 0; i < folder.size(); ++i) {
         EXPECT_EQ(packed.name(i), folder.name(i));
         expectSameSeeds(folder, packed, i, false);
@@ -107,15 +114,139 @@ TEST(PackedCollection, RoundTripKeepsWhatTheComparisonReadsExactly) {
     }
 }
 
-TEST(PackedCollection, ReadsVersion1Files) {
+TEST(PackedCollection, ReadsEarlierVersions) {
     const PocketCollection folder = PocketCollection::open(kCollection);
-    const PocketCollection packed = PocketCollection::open(std::string(TEST_DATA_DIR) + "/seedsearch/collection_v1.pack");
-    ASSERT_EQ(packed.size(), folder.size());
-    EXPECT_EQ(packed.packed()->version(), 1u);
-    EXPECT_FALSE(packed.packed()->hasSignatures());
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        EXPECT_EQ(packed.name(i), folder.name(i));
-        expectSameSeeds(folder, packed, i, true);
+    for (std::uint32_t version : {1u, 2u}) {
+        const PocketCollection packed = PocketCollection::open(std::string(TEST_DATA_DIR) + "/seedsearch/collection_v" +
+                                                               std::to_string(version) + ".pack");
+        ASSERT_EQ(packed.size(), folder.size());
+        EXPECT_EQ(packed.packed()->version(), version);
+        EXPECT_EQ(packed.packed()->hasSignatures(), version >= 2);
+        for (std::size_t i = 0; i < folder.size(); ++i) {
+            EXPECT_EQ(packed.name(i), folder.name(i));
+            expectSameSeeds(folder, packed, i, version == 1);
+        }
+    }
+}
+
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Three seeds whose numbers are as seeddesc writes them: six-digit
+// invariants (zeros, a near-zero one, values a step apart), symmetric whole
+// steps of distance.
+std::vector<SEED> printedPocket() {
+    std::vector<SEED> seeds(3);
+    const double values[] = {0.0787188, 2.74279e-17, 0.105948, 0.106916, 0.0558477, 0.0558479, 0.0, 144.0, 1e-5};
+    const double distances[3][3] = {{0, 4, 7}, {4, 0, 5}, {7, 5, 0}};
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        seeds[s].x = 7.737 + static_cast<double>(s);
+        seeds[s].y = -13.975;
+        seeds[s].z = 0.886999;
+        for (std::size_t k : {0, 1, 2, 4}) {
+            for (std::size_t v = 0; v < 9 + k; ++v) seeds[s].proInvs[k].push_back(values[(v + s) % 9] * (k % 2 ? -1 : 1));
+        }
+        seeds[s].nHBD = 245;
+        seeds[s].nHBA = static_cast<int>(s);
+        seeds[s].nDbtw = 3;
+        for (double d : distances[s]) seeds[s].dbtwSeed.push_back(d);
+    }
+    return seeds;
+}
+
+}  // namespace
+
+TEST(PackedCollection, EveryFormGivesBackTheSameBits) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<SEED>&)> change;
+    };
+    const Case cases[] = {
+        {"as seeddesc writes", [](std::vector<SEED>&) {}},
+        {"an invariant of more digits", [](std::vector<SEED>& p) { p[1].proInvs[2][3] = 1.0 / 3.0; }},
+        {"a negative zero", [](std::vector<SEED>& p) { p[0].proInvs[0][0] = -0.0; }},
+        {"a position of more digits", [](std::vector<SEED>& p) { p[2].y = 0.1 + 0.2; }},
+        {"a count past 16 bits", [](std::vector<SEED>& p) { p[1].nAROM = 70000; }},
+        {"a negative count", [](std::vector<SEED>& p) { p[0].nHBA = -1; }},
+        {"distances one way only", [](std::vector<SEED>& p) { p[0].dbtwSeed = {0, 6, 7}; }},
+        {"a distance past a byte",
+         [](std::vector<SEED>& p) {
+             p[0].dbtwSeed = {0, 4, 300};
+             p[2].dbtwSeed = {300, 5, 0};
+         }},
+        {"a half step", [](std::vector<SEED>& p) { p[1].dbtwSeed = {4, 0.5, 5}; }},
+        {"more distances than seeds",
+         [](std::vector<SEED>& p) {
+             for (SEED& seed : p) {
+                 seed.dbtwSeed.push_back(9);
+                 seed.nDbtw = 4;
+             }
+         }},
+        {"no seed", [](std::vector<SEED>& p) { p.clear(); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<SEED> pocket = printedPocket();
+        c.change(pocket);
+        for (SEED& seed : pocket) NeibDis(seed);
+        const std::string path = scratch().file("forms.pack");
+        bool written = false;
+        writePackedCollection(path, [&](std::string& name, std::vector<SEED>& seeds) {
+            if (written) return false;
+            name = c.name;
+            seeds = pocket;
+            return written = true;
+        });
+        const PackedCollection packed(path);
+        ASSERT_EQ(packed.size(), 1u) << c.name;
+        const std::vector<SEED> back = packed.load(0);
+        ASSERT_EQ(back.size(), pocket.size()) << c.name;
+        for (std::size_t s = 0; s < pocket.size(); ++s) {
+            EXPECT_TRUE(sameBits(back[s].x, pocket[s].x) && sameBits(back[s].y, pocket[s].y) &&
+                        sameBits(back[s].z, pocket[s].z))
+                << c.name << ", seed " << s;
+            for (std::size_t k : {0, 1, 2, 4}) {
+                ASSERT_EQ(back[s].proInvs[k].size(), pocket[s].proInvs[k].size()) << c.name;
+                for (std::size_t v = 0; v < pocket[s].proInvs[k].size(); ++v) {
+                    EXPECT_TRUE(sameBits(back[s].proInvs[k][v], pocket[s].proInvs[k][v]))
+                        << c.name << ", seed " << s << ", block " << k << ", value " << v;
+                }
+            }
+            EXPECT_EQ(back[s].nHBD, pocket[s].nHBD) << c.name;
+            EXPECT_EQ(back[s].nHBA, pocket[s].nHBA) << c.name;
+            EXPECT_EQ(back[s].nAROM, pocket[s].nAROM) << c.name;
+            EXPECT_EQ(back[s].nDbtw, pocket[s].nDbtw) << c.name;
+            EXPECT_EQ(back[s].dbtwSeed, pocket[s].dbtwSeed) << c.name << ", seed " << s;
+            EXPECT_EQ(back[s].neibDis, pocket[s].neibDis) << c.name;
+        }
+    }
+}
+
+TEST(PackedCollection, NamesPocketsAsTheirSeedFilesWithoutHoldingTheNames) {
+    // Two prepared sets' pocket.seeds (named by their folders) and two
+    // site.seeds, whose shared chosen name gives way to the paths.
+    const ScratchDir dir;
+    const std::string folder = dir.file("sets");
+    const char* files[][2] = {{"p1", "a_three.seeds"}, {"p2", "a_turned.seeds"}, {"q", "copy_of_a.seeds"},
+                              {"r", "sub/b_other.seeds"}};
+    for (const auto& file : files) {
+        std::filesystem::create_directories(folder + "/" + file[0]);
+        const std::string name = file[0][0] == 'p' ? "pocket.seeds" : "site.seeds";
+        dir.write(std::string("sets/") + file[0] + "/" + name, readText(kCollection + "/" + file[1]));
+    }
+    for (PocketNames names : {PocketNames::Chosen, PocketNames::Path}) {
+        const PocketCollection seedFiles = PocketCollection::open(folder, names);
+        const std::string path = dir.file("names.pack");
+        writePack(seedFiles, path);
+        const PocketCollection packed = PocketCollection::open(path, names);
+        ASSERT_EQ(packed.size(), 4u);
+        for (std::size_t i = 0; i < packed.size(); ++i) EXPECT_EQ(packed.name(i), seedFiles.name(i));
+        if (names == PocketNames::Chosen) {
+            EXPECT_EQ(packed.name(0), "p1");
+            EXPECT_EQ(packed.name(2), "q/site.seeds");
+            EXPECT_FALSE(packed.packed()->chosenNameShared(0));
+            EXPECT_TRUE(packed.packed()->chosenNameShared(3));
+        }
     }
 }
 
