@@ -8,6 +8,13 @@
 
 namespace seedtools {
 
+bool LowConfidence::flags(const LiningResidue& residue) const {
+    if (residue.chain == '\0' || residue.chain == ' ') return anyChain_.count({residue.resSeq, residue.resName}) > 0;
+    // A residue listed without a chain is flagged in every chain.
+    return residues_.count({residue.chain, residue.resSeq, residue.resName}) > 0 ||
+           residues_.count({' ', residue.resSeq, residue.resName}) > 0;
+}
+
 std::string LowConfidence::verdict(const std::vector<LiningResidue>& lining) const {
     std::size_t flagged = 0;
     for (const LiningResidue& residue : lining) flagged += flags(residue) ? 1 : 0;
@@ -42,7 +49,10 @@ LowConfidence readLowConfidence(const std::string& path) {
         const std::string& text = fields[1];
         const auto parsed = std::from_chars(text.data(), text.data() + text.size(), resSeq);
         if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) throw bad("not a residue number");
-        result.add(resSeq, fields[2]);
+        // A blank chain is written as an empty field.
+        const char chain = fields[0].empty() ? ' ' : fields[0][0];
+        if (fields[0].size() > 1) throw bad("a chain is one character");
+        result.add(chain, resSeq, fields[2]);
     }
     if (!header) throw FatalError("--low-confidence " + path + ": no header line\n", 1);
     return result;

@@ -25,6 +25,7 @@ struct FoundPocket {
     double score = 0.0;
     std::array<double, 3> centre{};                // mean of the probes' positions, Angstrom
     std::vector<std::array<float, 3>> probes;      // positions, Angstrom, in lattice order
+    std::vector<std::array<int, 3>> cells;         // of each probe, its place on the lattice
     std::vector<double> buriedness;                // of each probe
     std::vector<int> surfacePoints;                // indices into the surface list, ascending
     double volumeA3 = 0.0;                         // probes times the volume of a lattice cell

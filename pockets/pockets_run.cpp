@@ -7,8 +7,10 @@
 #include "molecule_stage.h"
 #include "parallel_loop.h"
 #include "pipeline.h"
+#include "pocket_core.h"
 #include "pocket_outputs.h"
 #include "replace_file.h"
+#include "residue_chains.h"
 #include "seed_vec.h"
 
 #include <algorithm>
@@ -66,6 +68,7 @@ void refuseOutputOverInput(const PocketsSettings& settings) {
     if (c.hasXlogp) inputs.push_back(c.xlogpFile);
     if (c.hasPdb) inputs.push_back(c.pdbFile);
     if (!settings.lowConfidenceFile.empty()) inputs.push_back(settings.lowConfidenceFile);
+    if (!settings.chainsFile.empty()) inputs.push_back(settings.chainsFile);
     for (const std::string& output : pocketsOutputFiles(settings)) {
         for (const std::string& input : inputs) {
             std::error_code ec;
@@ -155,11 +158,15 @@ int describePocket(const PocketsSettings& settings, const std::string& prefix, c
 std::string pocketsHelpText(const std::string& program) {
     return "Usage: " + program +
            " -s MAP_smol.dx -mol2 MOLECULE.mol2 -o PREFIX [seeddesc's options but -l and -sf] [--top K]\n"
-           "       [--min-points N] [--low-confidence FILE] [--find-only]\n"
+           "       [--min-points N] [--core N] [--chains-from PDB] [--low-confidence FILE] [--find-only]\n"
            "Finds the binding pockets on the whole surface of the molecule, ranks them by score and\n"
            "describes each of the best K as seeddesc describes a ligand's pocket.\n"
            "  --top K               pockets written, best first (default 10)\n"
            "  --min-points N        pockets lined by fewer surface points are dropped (default 30)\n"
+           "  --core N              describe each pocket from its N most buried probes about its\n"
+           "                        deepest one (a ligand-sized pseudo-ligand) instead of all of them\n"
+           "  --chains-from PDB     the residues' chains from the atoms at the same places in PDB (a\n"
+           "                        prepared set's protein.pdb) where the molecule's files name none\n"
            "  --low-confidence FILE residues of low model confidence (scripts/prepare's\n"
            "                        low_confidence.tsv); a pocket lined mostly by them is marked low\n"
            "  --find-only           the table, the points and the script, without describing the pockets\n"
@@ -173,12 +180,18 @@ PocketsCommandLine parsePocketsCommandLine(const std::vector<std::string>& args)
     std::vector<std::string> rest = {program};
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--top" || arg == "--min-points" || arg == "--low-confidence";
+        const bool takesValue =
+            arg == "--top" || arg == "--min-points" || arg == "--low-confidence" || arg == "--core" ||
+            arg == "--chains-from";
         if (takesValue && i + 1 >= args.size()) throw refusal(program, arg + ": a value is needed");
         if (arg == "--top") {
             result.settings.top = wholeNumber(program, arg, args[++i], 1);
         } else if (arg == "--min-points") {
             result.settings.finder.minPoints = wholeNumber(program, arg, args[++i], 1);
+        } else if (arg == "--core") {
+            result.settings.coreProbes = wholeNumber(program, arg, args[++i], 1);
+        } else if (arg == "--chains-from") {
+            result.settings.chainsFile = args[++i];
         } else if (arg == "--low-confidence") {
             result.settings.lowConfidenceFile = args[++i];
         } else if (arg == "--find-only") {
@@ -246,6 +259,7 @@ int runSeedpockets(const PocketsSettings& settings, std::ostream& log) {
 
     ProcessPDB molecule = readMoleculeAtoms(config);
     completeMolecule(config, molecule, readPqrRecords(config));
+    if (!settings.chainsFile.empty()) takeChainsFrom(settings.chainsFile, molecule.atoms);
 
     std::vector<PocketRow> rows;
     for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < settings.top; ++i) {
@@ -254,6 +268,8 @@ int runSeedpockets(const PocketsSettings& settings, std::ostream& log) {
         row.pocket = &found[i];
         row.residues = liningResidues(found[i], molecule.atoms);
         row.confidence = settings.lowConfidenceFile.empty() ? "-" : lowConfidence.verdict(row.residues);
+        row.ligandProbes = pocketCore(found[i], settings.coreProbes > 0 ? static_cast<std::size_t>(settings.coreProbes)
+                                                                        : found[i].probes.size());
         rows.push_back(std::move(row));
     }
     for (PocketRow& row : rows) {

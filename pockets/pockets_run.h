@@ -16,7 +16,9 @@ struct PocketsSettings {
     int top = 10;                // pockets written, best first
     PocketFinderSettings finder;
     std::string lowConfidenceFile;  // residues of low model confidence, one per line; empty: none
+    std::string chainsFile;         // PDB file naming the chains the molecule's files leave out; empty: none
     bool findOnly = false;       // the table, points and script without describing the pockets
+    int coreProbes = 0;          // pseudo-ligands cut to this many probes of each pocket's core; 0: whole
 };
 
 struct PocketsCommandLine {

@@ -138,6 +138,11 @@ def find_pockets(name, prepare_status_path, prefix, status_path, log_path, progr
         return
     check_program(program, "seedpockets")
     command = map_command(program, folder, prefix, threads)
+    # The PQR names no chain; the set's protein.pdb does. A predicted model's
+    # residues of low confidence mark the pockets they line.
+    for option, extra in (("--chains-from", "protein.pdb"), ("--low-confidence", "low_confidence.tsv")):
+        if os.path.isfile(os.path.join(folder, extra)):
+            command += [option, os.path.join(folder, extra)]
     reason = run_logged(command + list(options), log_path)
     table = prefix + ".tsv"
     if reason is None and not os.path.isfile(table):

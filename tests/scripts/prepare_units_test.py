@@ -212,6 +212,23 @@ class PqrColumns(unittest.TestCase):
                          [-1234.6, -100.0, 12345.7])
         self.assertEqual(line[76:78], " H")
 
+    def test_protein_pdb_keeps_the_chain_and_the_pqr_coordinates_text(self):
+        atoms = [self.atom("HG11", (-150.1234, 55.0, 210.5)), dict(self.atom("N"), chain="C", icode=" ")]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "protein.pdb")
+            charges.write_pdb(atoms, path)
+            with open(path) as handle:
+                lines = handle.read().splitlines()
+        self.assertEqual(lines[2], "END")
+        for serial, (line, atom) in enumerate(zip(lines, atoms), 1):
+            pqr = charges.pqr_line(serial, atom)
+            with self.subTest(serial=serial):
+                self.assertEqual(line[:6], "ATOM  ")
+                self.assertEqual(int(line[6:11]), serial)
+                self.assertEqual((line[21], line[22:26], line[26]), (atom["chain"], "9999", atom["icode"]))
+                self.assertEqual(line[12:20], pqr[12:20])   # atom and residue names
+                self.assertEqual(line[30:54], pqr[30:54])   # the same coordinates, to the character
+
     def test_values_that_would_touch_are_refused(self):
         for serial, atom in ((100000, self.atom()),
                              (10000, dict(self.atom(), record="HETATM")),

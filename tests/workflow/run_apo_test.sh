@@ -24,9 +24,20 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 examples=$source_dir/examples
+# The whole example as scripts/prepare now leaves a set: with protein.pdb,
+# which names the chains the PQR leaves out, and a list of residues of low
+# model confidence.
+set=$work/whole_set
+mkdir -p "$set"
+for f in protein_smol.dx.gz protein_pot.dx.gz protein.mol2 protein.pqr; do
+  ln -s "$examples/fkbp_1d7h_whole/$f" "$set/$f"
+done
+awk '$1 == "ATOM" { printf "ATOM  %5d %-4s %-3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00\n", $2, $3, $4, $5, $6, $7, $8 }' \
+  "$examples/fkbp_1d7h_whole/protein.pqr" >"$set/protein.pdb"
+printf 'chain\tresSeq\tresName\tconfidence\nA\t26\tTYR\t40.0\n' >"$set/low_confidence.tsv"
 cat >"$work/structures.tsv" <<TABLE
 name	apo	prepared
-whole	yes	$examples/fkbp_1d7h_whole
+whole	yes	$set
 dmso		$examples/fkbp_1d7h_dmso
 TABLE
 cat >"$work/config.yaml" <<CONFIG
@@ -44,6 +55,9 @@ snakemake -s "$source_dir/workflow/Snakefile" --cores 2 --directory "$work" \
 table=$results/structures/whole/whole.tsv
 [ "$(head -1 "$table" | cut -f1-3)" = "rank	score	x" ] || fail "no pocket table at $table"
 [ "$(grep -c . "$table")" = 4 ] || fail "the table does not hold 3 pockets"
+best=$(sed -n 2p "$table")
+echo "$best" | cut -f9 | grep -q "A:TYR:26," || fail "the best pocket's residues lack their chain: $best"
+[ "$(echo "$best" | cut -f11)" = ok ] || fail "the confidence list was not passed on: $best"
 for k in 1 2 3; do
   grep -qP "whole_pocket$k\.seed\twhole:$k\$" "$results/collection.txt" ||
     fail "pocket $k is not named whole:$k in the collection"

@@ -93,6 +93,23 @@ def pqr_line(serial, atom):
         *(coordinate_text(v, 8) for v in atom["xyz"]), atom["charge"], atom["radius"])
 
 
+def pdb_line(serial, atom):
+    """The atom of the PQR record of the same serial as a fixed-column PDB record,
+    with what the PQR leaves out: its chain and insertion code. The coordinates are
+    the PQR's own text, so that a reader can match the two files atom by atom."""
+    return "%-6s%5d %s %-3s %s%4d%s   %s%s%s  1.00  0.00" % (
+        atom["record"], serial, name_columns(atom["name"]), atom["resname"], atom["chain"], atom["resseq"],
+        atom["icode"], *(coordinate_text(v, 8) for v in atom["xyz"]))
+
+
+def write_pdb(atoms, path):
+    """protein.pdb: the atoms of protein.pqr in its order, with their chains."""
+    with open(path, "w", encoding="utf-8") as handle:
+        for serial, atom in enumerate(atoms, 1):
+            handle.write(pdb_line(serial, atom) + "\n")
+        handle.write("END\n")
+
+
 def write_pqr(log, atoms, path):
     with open(path, "w", encoding="utf-8") as handle:
         for serial, atom in enumerate(atoms, 1):

@@ -6,7 +6,7 @@ import shlex
 
 from ..describe_options import SEEDDESC_OPTIONS
 from .confidence import LOW_CONFIDENCE_FILE, residue_confidence, write_low_confidence
-from .charges import element_of, read_pdb2pqr_output, round_to_pqr, run_pdb2pqr, write_pqr
+from .charges import element_of, read_pdb2pqr_output, round_to_pqr, run_pdb2pqr, write_pdb, write_pqr
 from .errors import PrepareError
 from .ligand import ligand_centre, take_ligand
 from .long_chains import cut_long_chains
@@ -18,7 +18,7 @@ from .repair import drop_unknown_residues, modelled_near_ligand, repair
 from .selection import protein_for_repair
 from .side_by_side import run_side_by_side
 
-OUTPUT_NAMES = ("protein.pqr", "protein_smol.dx", "protein_pot.dx", "protein_smol.dx.gz",
+OUTPUT_NAMES = ("protein.pqr", "protein.pdb", "protein_smol.dx", "protein_pot.dx", "protein_smol.dx.gz",
                 "protein_pot.dx.gz", "protein.mol2", "protein.xlogp", "ligand.pdb", "apbs.in",
                 LOW_CONFIDENCE_FILE, "prepare.log")
 FAILED_LOG = "prepare-failed.log"
@@ -56,6 +56,9 @@ def prepare(args, tools, work, log, times):
         atoms = read_pdb2pqr_output(os.path.join(work, "pdb2pqr.pqr"))
         round_to_pqr(atoms)
         write_pqr(log, atoms, os.path.join(work, "protein.pqr"))
+        # The PQR names no chain; seedpockets takes the residues' chains from here.
+        write_pdb(atoms, os.path.join(work, "protein.pdb"))
+        files.append("protein.pdb")
         log.note("protein.pqr: %d atoms, %d of them hydrogens"
                  % (len(atoms), sum(element_of(atom["name"]) == "H" for atom in atoms)))
         if args.predicted:
