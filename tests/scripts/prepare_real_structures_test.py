@@ -117,7 +117,7 @@ def check_outputs(kind, outdir, console, problems):
     """The files of a successful run, then seeddesc on its printed command line."""
     maps = ["protein_smol.dx", "protein_pot.dx"] if kind == "whole_plain" else \
         ["protein_smol.dx.gz", "protein_pot.dx.gz"]
-    wanted = ["protein.pqr", "protein.mol2", "apbs.in", "prepare.log"] + maps
+    wanted = ["protein.pqr", "protein.pdb", "protein.mol2", "apbs.in", "prepare.log"] + maps
     wanted += [] if kind == "whole_plain" else ["ligand.pdb"]
     wanted += ["protein.xlogp"] if kind == "with_xlogp" else []
     listed = sorted(name for name in os.listdir(outdir))
@@ -129,6 +129,9 @@ def check_outputs(kind, outdir, console, problems):
     if bad:
         problems.append("%d PQR lines without ten blank-separated fields, first %r"
                         % (len(bad), bad[0]))
+    pdb = atom_lines(os.path.join(outdir, "protein.pdb"))
+    if [line[30:54] for line in pdb] != [line[30:54] for line in pqr] or all(line[21] == " " for line in pdb):
+        problems.append("protein.pdb does not give protein.pqr's atoms in order, with their chains")
     if kind == "filled_loop":
         numbers = {int(line.split()[4]) for line in pqr}
         built = sorted(n for n in numbers if 284 <= n <= 289)
