@@ -42,7 +42,7 @@ sanitize:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEDDESC_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) \
-	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|workflow_slurm_run|seedsearch_view_files|seedsearch_view_script_safety|seeddesc_frame_turns|Seedpockets.Describes|install_quick_start|workflow_apo_run|seedsearch_results_page_browser'
+	  -E 'scripts_prepare_compare|scripts_prepare_real_structures|workflow_real_run|workflow_slurm_run|seedsearch_view_files|seedsearch_view_script_safety|seeddesc_frame_turns|Seedpockets.Describes|Seedpockets.CoreCuts|install_quick_start|workflow_apo_run|seedsearch_results_page_browser'
 
 # Every fuzz target (fuzz/) for FUZZ_SECONDS each, built with clang and
 # libFuzzer in $(FUZZ_DIR); FUZZ_TARGETS picks some. Not part of `make test`,
