@@ -15,7 +15,9 @@ int loopWorkers(int count, int threads);
 // Calls work(i, worker) once for every i in 0 .. count - 1. With threads <= 1
 // the calls run on the calling thread in index order; otherwise up to
 // loopWorkers(count, threads) threads (the calling one included) take the
-// indices in increasing order. `worker`, below loopWorkers(count, threads),
+// indices in increasing order: those of the pool the calling thread works for
+// (TaskPool::current()), as many as it has, or threads made for this loop
+// alone where there is none. `worker`, below loopWorkers(count, threads),
 // names the thread making the call, so that each thread can keep scratch
 // storage of its own. `work` must write its results to storage of its own
 // index only, so that the outcome is the same for every thread count.

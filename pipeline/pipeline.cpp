@@ -6,6 +6,7 @@
 #include "molecule_stage.h"
 #include "output_guard.h"
 #include "parallel_loop.h"
+#include "task_pool.h"
 #include "regular_file.h"
 #include "process_local.h"
 #include "replace_file.h"
@@ -25,12 +26,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 namespace seedtools {
@@ -107,87 +106,35 @@ void requireSurface(const RunConfig& config, const Apbs2DX& builder, const SeedV
     throw FatalError("The accessibility map " + config.smolDx + " holds no surface: " + why + "\n", 1);
 }
 
-// The pocket's points as the search found them (indices into the whole
-// surface) and the whole surface they were cut from, the search's messages and
-// its failure, held back until the stages before it in the output have spoken.
-struct PocketSearch {
-    std::vector<int> points;
-    std::optional<WholeSurface> whole;
-    std::ostringstream log;
-    std::exception_ptr failure;
-};
-
-// Reads the molecule, builds the surface and the seeds from the maps, looks
-// for the ligand's pocket on the surface and makes the Zernike tables. Only
-// the solvent mask of the maps is used after this, and it is made in place of
-// the interior mask: a whole map is held about twice at most (each of the two
-// maps, when they are read side by side).
-//
-// The parts touch nothing in common, so they run side by side on two threads
-// or more, the longest first so that two threads end together: the surface
-// (reading the accessibility map, then the pocket search, which reads only
-// the surface points' positions and the mask, and the cut of the surface and
-// the seeds to the pocket), the potential map, the molecule (the MOL2 atoms,
-// then the PQR records and the rest that completes it), the Zernike tables.
-// A failure is reported as a run of the stages one after the other meets it
-// first: the molecule's (which names the atom file at fault) before the
-// maps'; so every part runs to its end. Only the molecule's readers print, so
-// the log keeps its order; the pocket search's messages and failure wait in
-// `search`.
-void prepare(const RunConfig& config, ProcessPDB& molecule, Apbs2DX& builder, SeedVec& seeds, SurfVec& surfaces,
-             ZernikeDescriptor& descriptor, PocketSearch& search, int threads) {
-    enum Part { kSurface, kPotential, kMolecule, kZernikeTables, kParts };
-    std::array<std::exception_ptr, kParts> failures;
-    runParallelLoop(kParts, threads, [&](int part, int) {
-        try {
-            switch (part) {
-            case kSurface:
-                builder.readaccLig(config.smolDx);
-                builder.calSurf(1);
-                requireSurface(config, builder, seeds);
-                builder.calSurfFilled();
-                // Pocket extraction re-links the seeds through this table, which
-                // must still describe the seeds' first surface points.
-                seeds.mapSeedABC();
-                surfaces.mapSurfABC();
-                // A ligand file that cannot be opened is the molecule's
-                // failure to report; the search's reader would print its own
-                // message beside it.
-                if (config.hasLigand && !std::ifstream(config.ligandPdb)) break;
-                try {
-                    // The view points take the threads the other parts leave:
-                    // one more beside them only competes for the cores.
-                    search.points = findPocketStage(config, builder.getSurfFilled(), surfaces, search.log,
-                                                    std::max(1, threads - 1));
-                    search.whole = cutPocketStage(config, search.points, seeds, surfaces);
-                } catch (...) {
-                    search.failure = std::current_exception();
-                }
-                break;
-            case kPotential:
-                if (config.hasPot) builder.readpotLig(config.potDx);
-                break;
-            case kMolecule:
-                molecule = readMoleculeAtoms(config);
-                completeMolecule(config, molecule, readPqrRecords(config));
-                break;
-            default:
-                descriptor.Init(config.zernikeOrder);
-                break;
-            }
-        } catch (...) {
-            failures[static_cast<std::size_t>(part)] = std::current_exception();
-        }
+// Reads the molecule and the maps, builds the surface and its seeds, and
+// makes the Zernike tables. These stages touch nothing in common, so they run
+// side by side; a failure is reported as a run of them one after the other
+// meets it first: the molecule's (which names the atom file at fault) before
+// the maps'. Only the molecule's readers print. Only the solvent mask of the
+// maps is kept after the surface is built, in place of the interior mask: a
+// whole map is held about twice at most (each of the two maps, when they are
+// read side by side).
+void readInputs(const RunConfig& config, TaskPool& pool, ProcessPDB& molecule, Apbs2DX& builder, SeedVec& seeds,
+                SurfVec& surfaces, ZernikeDescriptor& descriptor) {
+    pool.run("molecule", [&](std::ostream&) {
+        molecule = readMoleculeAtoms(config);
+        completeMolecule(config, molecule, readPqrRecords(config));
     });
-    for (Part part : {kMolecule, kSurface, kPotential, kZernikeTables}) {
-        if (failures[part]) std::rethrow_exception(failures[part]);
-    }
-    // With a ligand only the pocket's points take the potential's sign: no
-    // other point reaches the output.
-    if (config.hasPot) {
-        builder.calSurfPot();
-        builder.potDX.clear();
-    }
+    pool.run("surface", [&](std::ostream&) {
+        builder.readaccLig(config.smolDx);
+        builder.calSurf(1);
+        requireSurface(config, builder, seeds);
+        builder.calSurfFilled();
+        // Pocket extraction re-links the seeds through this table, which
+        // must still describe the seeds' first surface points.
+        seeds.mapSeedABC();
+        surfaces.mapSurfABC();
+    });
+    pool.run("potential", [&](std::ostream&) {
+        if (config.hasPot) builder.readpotLig(config.potDx);
+    });
+    pool.run("Zernike tables", [&](std::ostream&) { descriptor.Init(config.zernikeOrder); });
+    pool.wait(std::cout);
 }
 
 // The visibility of what reaches the output with a ligand: the values of the
@@ -390,20 +337,39 @@ int runSeeddesc(const RunConfig& config, StageTimes* times) {
     builder.setSeedVec(&seeds);
     builder.setSurfVec(&surfaces);
     ZernikeDescriptor descriptor;
-    PocketSearch search;
-    prepare(config, molecule, builder, seeds, surfaces, descriptor, search, threads);
-    clock.lap("molecule, maps, surface and pocket search");
+    std::vector<int> pocket;
+    std::optional<WholeSurface> whole;
+    std::optional<VisibilitySnapshot> visibility;
+    std::optional<SurfaceAdjacency> adjacency;
+    std::vector<int> pieces;
+    // Made after everything its tasks touch, so that it is gone, its threads
+    // ended, before any of that is.
+    TaskPool pool(threads);
 
+    readInputs(config, pool, molecule, builder, seeds, surfaces, descriptor);
+    clock.lap("molecule, maps and surface");
+
+    // The pocket search reads only the surface points' positions and the
+    // mask. Its messages and its failure come after the potential's sign and
+    // the visibility shell have spoken, so they wait in its report.
     VolumeDX filled = builder.getSurfFilled();
-    std::optional<WholeSurface>& whole = search.whole;
-    // The shell's reports come before the pocket search's in the output.
+    pool.run("pocket search", [&](std::ostream& log) {
+        pocket = findPocketStage(config, filled, surfaces, log, threads);
+        whole = cutPocketStage(config, pocket, seeds, surfaces);
+    });
+    const TaskPool::Report search = pool.finish();
+    // With a ligand only the pocket's points take the potential's sign: no
+    // other point reaches the output.
+    if (config.hasPot) {
+        builder.calSurfPot();
+        builder.potDX.clear();
+    }
     const VisibilityShell shell(filled, whole ? whole->seeds : seeds, config.visRadius);
-    std::cout << search.log.str();
-    if (search.failure) std::rethrow_exception(search.failure);
-    const std::vector<int>& pocket = search.points;
+    search.write(std::cout);
+    clock.lap("pocket search");
+
     // Without a ligand every seed of the surface is described: the whole
     // surface's visibility is needed, and made at once.
-    std::optional<VisibilitySnapshot> visibility;
     if (!config.hasLigand) {
         Visibility::SurfVis(shell, filled, seeds, surfaces, threads);
         visibility.emplace(seeds, kVisHistBinWidth, config.visRadius);
@@ -426,16 +392,18 @@ int runSeeddesc(const RunConfig& config, StageTimes* times) {
     // nor these lists, so only the chosen seeds need them (24 of 3320 on the
     // DMSO pocket); the visibility histograms are counted about them alone.
     const bool gridsFirst = config.writeDx || config.hasSeedDxInput;
-    const auto visibilityOfPocket = [&](int visibilityThreads) {
-        visibility.emplace(pocketVisibility(config, shell, filled, *whole, pocket, seeds, surfaces, visibilityThreads));
+    const auto visibilityOfPocket = [&] {
+        if (!whole) return;
+        visibility.emplace(pocketVisibility(config, shell, filled, *whole, pocket, seeds, surfaces, threads));
         // The solvent mask and the whole surface have served their last use.
         whole.reset();
         builder.clear();
         filled.clear();
     };
+    const auto mapAtoms = [&] { mapAtomProperties(config, std::move(molecule.atoms), surfaces, seeds, threads); };
     if (gridsFirst) {
-        if (whole) visibilityOfPocket(threads);
-        mapAtomProperties(config, std::move(molecule.atoms), surfaces, seeds, threads);
+        visibilityOfPocket();
+        mapAtoms();
         clock.lap("atom properties");
         writePropertyGrids(config, surfaces);
         clock.lap("property grids");
@@ -457,49 +425,24 @@ int runSeeddesc(const RunConfig& config, StageTimes* times) {
     }
     clock.lap("seed selection");
 
-    // Three parts touch nothing in common: the pocket's visibility reads the
+    // Three stages touch nothing in common: the pocket's visibility reads the
     // whole surface and writes slot 4 of the pocket's points; the atom
-    // mapping writes the other slots and the seeds' atom lists; the
-    // surface's links and its pieces read positions only. With a ligand they
-    // run side by side, none of them with work for two threads; otherwise one
-    // after the other on every thread. The seeds that the walks keep after
-    // them carry their atom lists along. A failure is reported as on one thread: the
-    // visibility's, the links', the walks', then the mapping's. Only the
-    // walks print.
-    enum Part { kVisibility, kAtoms, kLinks, kParts };
-    std::array<std::exception_ptr, kParts> failures;
-    std::optional<SurfaceAdjacency> adjacency;
-    std::vector<int> pieces;
-    const bool sideBySide = whole.has_value();
-    runParallelLoop(kParts, sideBySide ? threads : 1, [&](int part, int) {
-        try {
-            switch (part) {
-            case kVisibility:
-                if (whole) visibilityOfPocket(std::max(1, threads / 2));
-                break;
-            case kAtoms:
-                if (!gridsFirst) {
-                    const int atomThreads = sideBySide ? std::max(1, threads - threads / 2) : threads;
-                    mapAtomProperties(config, std::move(molecule.atoms), surfaces, seeds, atomThreads);
-                }
-                break;
-            default:
-                adjacency.emplace(surfaceAdjacency(surfaces, sideBySide ? 1 : threads));
-                pieces = surfacePieces(*adjacency);
-                break;
-            }
-        } catch (...) {
-            failures[static_cast<std::size_t>(part)] = std::current_exception();
-        }
+    // mapping writes the other slots and the seeds' atom lists; the surface's
+    // links and its pieces read positions only.
+    pool.run("visibility of the pocket", [&](std::ostream&) { visibilityOfPocket(); });
+    pool.run("links", [&](std::ostream&) {
+        adjacency.emplace(surfaceAdjacency(surfaces, threads));
+        pieces = surfacePieces(*adjacency);
     });
-    for (Part part : {kVisibility, kLinks}) {
-        if (failures[part]) std::rethrow_exception(failures[part]);
-    }
+    pool.run("atom properties", [&](std::ostream&) {
+        if (!gridsFirst) mapAtoms();
+    });
+    pool.wait(std::cout);
     // A walk along the surface cannot join seeds on separate pieces of it
-    // (cavities inside a whole protein): keep the seeds of the main piece.
+    // (cavities inside a whole protein): keep the seeds of the main piece,
+    // with the atom lists the mapping gave them.
     keepSeedsOnMainPiece(seeds, surfaces, pieces);
     mapDistBtwSeeds(seeds, surfaces, *adjacency, threads);
-    if (failures[kAtoms]) std::rethrow_exception(failures[kAtoms]);
     clock.lap("visibility, distances between seeds and atom properties");
     GenVisHist(seeds, *visibility, threads);
     clock.lap("visibility histograms");

@@ -6,6 +6,7 @@
 #include "low_confidence.h"
 #include "molecule_stage.h"
 #include "parallel_loop.h"
+#include "task_pool.h"
 #include "pipeline.h"
 #include "pocket_core.h"
 #include "pocket_outputs.h"
@@ -238,6 +239,8 @@ int runSeedpockets(const PocketsSettings& settings, std::ostream& log) {
     pythonQuoted(moleculeName, "the molecule's file name");
     pythonQuoted(pointsName, "the pockets' file name");
     const int threads = resolveThreadCount(config.jobs);
+    // The threads of every parallel loop of the run, made once.
+    TaskPool pool(threads);
     const LowConfidence lowConfidence = settings.lowConfidenceFile.empty()
                                             ? LowConfidence()
                                             : readLowConfidence(settings.lowConfidenceFile);

@@ -3,12 +3,14 @@
 #include "collection_packing.h"
 #include "fatal_error.h"
 #include "output_guard.h"
+#include "parallel_loop.h"
 #include "pocket_collection.h"
 #include "replace_file.h"
 #include "result_table.h"
 #include "results_page.h"
 #include "score_matrix_table.h"
 #include "search_run.h"
+#include "task_pool.h"
 
 #include <functional>
 #include <string>
@@ -68,6 +70,8 @@ int runSearchCommand(const SearchOptions& options, std::ostream& out, std::ostre
     const PocketCollection collection = PocketCollection::open(options.db, options.names);
     collection.refuseAsInputs(guard);
     const SearchSettings& settings = options.settings;
+    // The threads of every parallel loop of the run, made once.
+    TaskPool pool(resolveThreadCount(settings.threads));
     for (const std::string& repeated : collection.repeatedFiles()) {
         if (settings.strict) throw FatalError("seedsearch: " + repeated + ": refused with --strict\n", 1, FatalError::Stream::Err);
         err << "seedsearch: warning: " << repeated << '\n';

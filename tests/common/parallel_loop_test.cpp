@@ -1,11 +1,15 @@
 #include "parallel_loop.h"
 
+#include "task_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -50,8 +54,11 @@ TEST(ParallelLoop, TheLowestFailureIsRethrownAfterEveryIndexBelowIt) {
     struct Case {
         int count, slow, low, high;
     };
+    // The loop runs on threads of its own, and on those of a run's pool.
     for (const Case& c : {Case{50, -1, 17, 23}, Case{2000, 3, 17, 1500}}) {
-        for (int threads : {1, 3}) {
+        for (const auto& [threads, inPool] : {std::pair{1, false}, std::pair{3, false}, std::pair{3, true}}) {
+            std::optional<TaskPool> pool;
+            if (inPool) pool.emplace(threads);
             std::vector<std::atomic<int>> done(static_cast<std::size_t>(c.count));
             try {
                 runParallelLoop(c.count, threads, [&](int i, int) {

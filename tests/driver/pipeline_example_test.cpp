@@ -311,10 +311,9 @@ TEST_F(DmsoExample, RunsOnTwoOrThreeThreadsWriteTheSameFilesAsOnOne) {
 }
 
 TEST_F(DmsoExample, APocketSearchThatFailsBesideTheMapsTellsItsStepsInOrder) {
-    // The ligand moved 500 A along x faces no surface. The pocket search runs
-    // beside the reading of the potential map and the molecule on two
-    // threads; its lines must still follow the visibility's report and
-    // precede the failure, as on one thread.
+    // The ligand moved 500 A along x faces no surface. The pocket search's
+    // lines are held back on every thread count: they must still follow the
+    // visibility's report and precede the failure, as on one thread.
     std::string far;
     for (const std::string& line : linesOf(readText(kLigand))) {
         if (line.rfind("HETATM", 0) == 0 || line.rfind("ATOM", 0) == 0) {
