@@ -14,9 +14,13 @@ namespace {
 constexpr int kExponentBias = 64;
 constexpr std::uint32_t kMantissaMask = (1u << 24) - 1;
 
+}  // namespace
+
 // 10^0 .. 10^22 are exact doubles; the literals are rounded by the compiler.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+namespace {
+
 constexpr int kExactPower = 22;
 // 5^27 still fits the 64-bit significand of the x87 long double.
 constexpr int kExactLongPower = std::numeric_limits<long double>::digits >= 64 ? 27 : kExactPower;
@@ -102,7 +106,7 @@ bool parts(double value, std::int32_t& mantissa, int& power) {
     return true;
 }
 
-double fromParts(std::int32_t mantissa, int power) {
+double fromPartsFar(std::int32_t mantissa, int power) {
     const double magnitude = scaled(static_cast<double>(std::abs(mantissa)), power);
     return mantissa < 0 ? -magnitude : magnitude;
 }

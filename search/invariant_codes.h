@@ -23,8 +23,15 @@ double decode(std::uint32_t code);
 // power 0), or false where encode would.
 bool parts(double value, std::int32_t& mantissa, int& power);
 // mantissa * 10^power, formed as decode forms it; power within -64 .. 63 and
-// |mantissa| below 2^24.
-double fromParts(std::int32_t mantissa, int power);
+// |mantissa| below 2^24. Inline for the powers a seed file's invariants
+// mostly have, which a search forms for every value it reads.
+double fromPartsFar(std::int32_t mantissa, int power);
+extern const double kPowersOfTen[23];
+inline double fromParts(std::int32_t mantissa, int power) {
+    if (power > 0 || power < -22) return fromPartsFar(mantissa, power);
+    const double magnitude = static_cast<double>(mantissa < 0 ? -mantissa : mantissa) / kPowersOfTen[-power];
+    return mantissa < 0 ? -magnitude : magnitude;
+}
 
 }  // namespace decimal_code
 

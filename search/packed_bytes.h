@@ -45,16 +45,6 @@ public:
         pos_ += sizeof value;
         return true;
     }
-    // False at the end of the data or past ten bytes, which no 64-bit value needs.
-    bool nextVarint(std::uint64_t& value) {
-        value = 0;
-        for (int shift = 0; shift < 70 && pos_ < size_; shift += 7) {
-            const unsigned char byte = data_[pos_++];
-            value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
-            if ((byte & 0x80) == 0) return true;
-        }
-        return false;
-    }
     // Skips to the next multiple of 8 bytes, as the writer pads.
     bool align() {
         const std::size_t to = (pos_ + 7) / 8 * 8;
@@ -63,6 +53,12 @@ public:
         return true;
     }
     bool atEnd() const { return pos_ == size_; }
+    const unsigned char* here() const { return data_ + pos_; }
+    bool skip(std::size_t bytes) {
+        if (bytes > size_ - pos_) return false;
+        pos_ += bytes;
+        return true;
+    }
     std::size_t left() const { return size_ - pos_; }
     std::size_t position() const { return pos_; }
 

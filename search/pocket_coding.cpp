@@ -98,14 +98,26 @@ bool decodeDecimalSteps(Cursor& cursor, std::size_t k, std::size_t length, std::
     if (!cursor.next(bytes) || bytes > cursor.left()) return false;
     // Every value takes a byte at least: a damaged length cannot ask for more.
     if (length > 0 && seeds.size() > bytes / length) return false;
-    const std::size_t end = cursor.position() + bytes;
+    // Read straight from the mapping: most tokens are one or two bytes, and
+    // a pass through the cursor for each byte cost the search a tenth more.
+    const unsigned char* at = cursor.here();
+    const unsigned char* const end = at + bytes;
     for (SEED& seed : seeds) {
         seed.proInvs[k].resize(length);
         std::int64_t mantissa = 0;
         int power = 0;
         for (double& value : seed.proInvs[k]) {
-            std::uint64_t token = 0;
-            if (!cursor.nextVarint(token)) return false;
+            if (at == end) return false;
+            std::uint64_t token = *at++;
+            if (token >= 0x80) {
+                token &= 0x7f;
+                for (int shift = 7;; shift += 7) {
+                    if (at == end || shift >= 64) return false;
+                    const unsigned char byte = *at++;
+                    token |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+                    if (byte < 0x80) break;
+                }
+            }
             if ((token & 1) == 0) {
                 const std::int64_t step = unzigzag(token >> 1);
                 if (step <= -2 * kMantissaLimit || step >= 2 * kMantissaLimit) return false;
@@ -120,7 +132,7 @@ bool decodeDecimalSteps(Cursor& cursor, std::size_t k, std::size_t length, std::
             value = decimal_code::fromParts(static_cast<std::int32_t>(mantissa), power);
         }
     }
-    return cursor.position() == end && cursor.align();
+    return at == end && cursor.skip(bytes) && cursor.align();
 }
 
 bool positionsAreDecimal(const std::vector<SEED>& seeds) {
