@@ -27,14 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream written;
     writeLabelledHeader(written, file.header);
     for (size_t i = 0; i < file.seeds.size(); ++i) writeLabelledSeed(written, static_cast<int>(i), file.seeds[i]);
+    writeDescriptionRecord(written, file.header.description);
     std::istringstream again(written.str());
     size_t readBack = 0;
+    LabelledHeaderOf<std::string> header;
     try {
-        readLabelledSeeds<std::string>(again, "written.seed",
-                                       [&](LabelledSeed&&, const LabelledHeaderOf<std::string>&) { ++readBack; });
+        header = readLabelledSeeds<std::string>(
+            again, "written.seed", [&](LabelledSeed&&, const LabelledHeaderOf<std::string>&) { ++readBack; });
     } catch (const FatalError&) {
         requireThat(false, "a labelled file read without complaint and written again reads back");
     }
     requireThat(readBack == file.seeds.size(), "the file written again holds the seeds read");
+    requireThat(header.description == file.header.description, "the file written again keeps its description record");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "seed_record.h"
 
+#include <string>
 #include <vector>
 
 namespace seedtools {
@@ -11,5 +12,9 @@ namespace seedtools {
 // FatalError (status 1) naming the file and what is wrong (see readSeedFile);
 // `seeds` is then left as it was.
 void readSeed(const char* fileName, std::vector<SEED>& seeds);
+
+// The same, with the options the file records its seeds were described with
+// (readSeedFile) into `description`.
+void readSeed(const char* fileName, std::vector<SEED>& seeds, std::string& description);
 
 }  // namespace seedtools

@@ -1,6 +1,7 @@
 #include "pipeline.h"
 
 #include "apbs2dx.h"
+#include "description_record.h"
 #include "fatal_error.h"
 #include "ligand_stages.h"
 #include "molecule_stage.h"
@@ -10,6 +11,7 @@
 #include "regular_file.h"
 #include "process_local.h"
 #include "replace_file.h"
+#include "labelled_seed_file.h"
 #include "seed_distances.h"
 #include "seed_file.h"
 #include "seed_selection.h"
@@ -287,6 +289,7 @@ void writeSeedFile(const RunConfig& config, const SeedVec& seeds, const ProcessP
         } else {
             printSeeds(out, seeds, molecule, threads);
         }
+        writeDescriptionRecord(out, descriptionRecord(config));
     });
     if (config.hasLigand) std::cout << "I am ok here\n";
 }

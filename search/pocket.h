@@ -24,6 +24,10 @@ struct Pocket {
     std::string name;
     std::vector<SEED> seeds;
     FileIdentity file;
+    std::string path;  // the seed file read; empty for a packed collection
+    // The options the seed file records the seeds were described with; empty
+    // when it records none (a packed collection and the numeric form keep none).
+    std::string description;
 };
 
 // A query's hit on itself: the same file where both files are known; where

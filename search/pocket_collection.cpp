@@ -202,7 +202,14 @@ FileIdentity PocketCollection::identity(std::size_t i) const {
 std::string PocketCollection::seedFilePath(std::size_t i) const { return packed_ ? std::string() : files_[i].path; }
 
 bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& problem) const {
+    std::string description;
+    return tryLoad(i, seeds, description, problem);
+}
+
+bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& description,
+                               std::string& problem) const {
     seeds.clear();
+    description.clear();
     if (packed_) {
         seeds = packed_->load(i);
         return true;
@@ -213,7 +220,7 @@ bool PocketCollection::tryLoad(std::size_t i, std::vector<SEED>& seeds, std::str
         return false;
     }
     try {
-        readSeed(file.path.c_str(), seeds);
+        readSeed(file.path.c_str(), seeds, description);
     } catch (const FatalError& error) {
         // One line of the summary: the reader's message without its line end.
         problem = file.origin + error.message.substr(0, error.message.find_last_not_of('\n') + 1);

@@ -73,6 +73,9 @@ public:
     // Throws FatalError for a damaged packed collection: no pocket of it is
     // to be trusted then.
     bool tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& problem) const;
+    // The same, with the options the seed file records the seeds were
+    // described with into `description` (empty for a packed collection).
+    bool tryLoad(std::size_t i, std::vector<SEED>& seeds, std::string& description, std::string& problem) const;
     // The packed file behind the collection, or null for seed files.
     const PackedCollection* packed() const { return packed_.get(); }
 

@@ -71,6 +71,8 @@ SearchOptions parseSearchOptions(const std::vector<std::string>& args, bool stde
             settings.keepGoing = true;
         } else if (arg == "--strict") {
             settings.strict = true;
+        } else if (arg == "--mixed-ok") {
+            settings.mixedOk = true;
         } else if (arg == "--score-norm") {
             const std::string& name = in.value(arg);
             if (!parseScoreNorm(name, settings.score.norm)) {
@@ -272,6 +274,9 @@ Running:
                    (different -ord, missing properties) instead of comparing
                    them over the values both have, with a warning; refuse a
                    list that names one file twice instead of warning
+  --mixed-ok       compare pockets whose seed files record different
+                   description options (seeddesc -lat and its numbers, or
+                   none), with a warning, instead of refusing them
   -h, --help       this text
   --version        alone: the version and the commit of the build
 

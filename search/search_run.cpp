@@ -32,7 +32,9 @@ std::vector<LoadedPocket> loadAll(const PocketCollection& collection, const Sear
         LoadedPocket& entry = loaded[static_cast<std::size_t>(i)];
         entry.pocket.name = collection.name(static_cast<std::size_t>(i));
         if (!settings.self) entry.pocket.file = collection.identity(static_cast<std::size_t>(i));
-        entry.ok = collection.tryLoad(static_cast<std::size_t>(i), entry.pocket.seeds, entry.problem);
+        entry.pocket.path = collection.seedFilePath(static_cast<std::size_t>(i));
+        entry.ok = collection.tryLoad(static_cast<std::size_t>(i), entry.pocket.seeds, entry.pocket.description,
+                                      entry.problem);
         if (!entry.ok && !settings.keepGoing) throw FatalError(entry.problem + "\n", 1, FatalError::Stream::Err);
     });
     return loaded;
@@ -52,6 +54,35 @@ std::string checkBlocks(const Pocket& query, const Pocket& target, bool strict) 
                              describeBlockLengths(a) + " against " + describeBlockLengths(b) + ")";
     if (strict) throw FatalError(what + ": refused with --strict\n", 1, FatalError::Stream::Err);
     return "warning: " + what + ": compared over the values both have";
+}
+
+// The pocket as a message names it: its name and, where it has one, its file.
+std::string named(const Pocket& pocket) {
+    return pocket.path.empty() || pocket.path == pocket.name ? pocket.name : pocket.name + " (" + pocket.path + ")";
+}
+
+std::string describedWith(const Pocket& pocket) {
+    return pocket.description.empty() ? "no recorded option" : "\"" + pocket.description + "\"";
+}
+
+// Seeds chosen or described another way do not pair as the same seeds do:
+// two such pockets are refused unless mixedOk, which compares them with a
+// warning. The refusal names both files and both records.
+std::string checkDescriptions(const Pocket& query, const Pocket& target, bool mixedOk) {
+    if (query.description == target.description) return "";
+    const std::string what = named(query) + " and " + named(target) + " were described with different options (" +
+                             describedWith(query) + " against " + describedWith(target) + ")";
+    if (!mixedOk) {
+        throw FatalError(what + ": refused; --mixed-ok compares them with a warning\n", 1, FatalError::Stream::Err);
+    }
+    return "warning: " + what;
+}
+
+// Every warning a comparison of the two pockets gives, one a line.
+std::string checkPair(const Pocket& query, const Pocket& target, const SearchSettings& settings) {
+    const std::string blocks = checkBlocks(query, target, settings.strict);
+    const std::string options = checkDescriptions(query, target, settings.mixedOk);
+    return blocks.empty() || options.empty() ? blocks + options : blocks + "\n" + options;
 }
 
 SearchHit compare(const Pocket& query, const Pocket& target, const SearchSettings& settings) {
@@ -221,7 +252,8 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
         target.name = targets.name(i);
         if (!settings.self) target.file = targets.identity(i);
         std::string problem;
-        if (!targets.tryLoad(i, target.seeds, problem)) {
+        target.path = targets.seedFilePath(i);
+        if (!targets.tryLoad(i, target.seeds, target.description, problem)) {
             if (!settings.keepGoing) throw FatalError(problem + "\n", 1, FatalError::Stream::Err);
             mine.problems.emplace_back(i, problem);
         } else {
@@ -230,7 +262,7 @@ SearchOutcome searchCollection(const PocketCollection& queries, const PocketColl
                 const std::size_t u = narrowed ? queriesOf[static_cast<std::size_t>(index)][n] : n;
                 const Pocket& query = loadedQueries[usable[u]].pocket;
                 if (!settings.self && isSamePocket(query, target)) continue;
-                std::string warning = checkBlocks(query, target, settings.strict);
+                std::string warning = checkPair(query, target, settings);
                 if (!warning.empty()) {
                     ++mine.warningCount;
                     mine.warnings.push_back({{u, i}, std::move(warning)});
@@ -304,7 +336,7 @@ PairComparisons compareAllPairs(const PocketCollection& collection, const Search
         const std::size_t a = static_cast<std::size_t>(index);
         for (std::size_t b = settings.symmetric ? 0 : a; b < m; ++b) {
             if (b == a && !diagonal) continue;
-            const std::string warning = checkBlocks(*pockets[a], *pockets[b], settings.strict);
+            const std::string warning = checkPair(*pockets[a], *pockets[b], settings);
             if (!warning.empty() && (b > a || !settings.symmetric)) warningsByQuery[a].push_back(warning);
             result.hitsByQuery[a].push_back(compare(*pockets[a], *pockets[b], settings));
             progress.advance();

@@ -26,6 +26,7 @@ struct SearchSettings {
     int threads = 1;  // 0: every core
     bool keepGoing = false;  // skip unreadable seed files instead of stopping
     bool strict = false;     // refuse pockets whose invariant blocks differ in length
+    bool mixedOk = false;    // compare pockets described with different options, with a warning
     bool progress = false;   // progress bar on the given stream
     bool self = false;       // keep a query's hit on its own file
     bool symmetric = false;  // all pairs: both directions of every pair

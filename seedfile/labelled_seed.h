@@ -20,6 +20,10 @@ struct LabelledHeaderOf {
     std::array<int, 3> gridCounts{};  // grid points along x, y, z of the accessibility map
     std::array<Number, 3> spacing{};  // Angstrom
     std::array<Number, 3> centre{};   // Angstrom
+    // The options the seeds were described with, from the line "Described
+    // with: ..." after the last seed; empty when the file has none (the
+    // description as seeddesc makes it without any of the later options).
+    std::string description;
 };
 
 // One entry under "cAtom: ": chain, residue number, residue name, serial, atom name.

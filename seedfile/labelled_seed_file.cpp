@@ -14,6 +14,7 @@ namespace seedtools {
 namespace {
 
 constexpr std::string_view kHeaderLabel = "Printing Seeds : ";
+constexpr std::string_view kDescriptionLabel = "Described with: ";
 constexpr int kSlotCount = 8;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -416,13 +417,19 @@ LabelledHeaderOf<Number> readLabelledSeeds(
     std::istream& in, const std::string& source,
     const std::function<void(LabelledSeedOf<Number>&&, const LabelledHeaderOf<Number>&)>& take) {
     LabelledLines lines(in, source);
-    const LabelledHeaderOf<Number> header = readHeader<Number>(lines);
+    LabelledHeaderOf<Number> header = readHeader<Number>(lines);
     SlotLengths first;
     for (int i = 0; i < header.seedCount; ++i) take(readOneSeed<Number>(lines, i, header.seedCount, first), header);
     const std::string* extra = nullptr;
+    bool recorded = false;
     while (lines.peek(extra)) {
         const std::string& line = lines.next("");
-        if (!lines.split(line).empty()) {
+        std::string_view options;
+        if (!recorded && LabelledLines::afterLabel(line, kDescriptionLabel, options)) {
+            if (lines.split(options).empty()) lines.fail("the \"Described with: \" line names no option");
+            header.description = std::string(options);
+            recorded = true;
+        } else if (!lines.split(line).empty()) {
             lines.fail("text after the last of the " + std::to_string(header.seedCount) + " seeds");
         }
     }
@@ -485,6 +492,11 @@ void writeLabelledSeed(std::ostream& out, int index, const LabelledSeedOf<Number
     for (const CloseResidue& residue : seed.closeResidues) {
         out << printableChain(residue.chain) << ' ' << residue.resSeq << ' ' << residue.resName << '\n';
     }
+}
+
+void writeDescriptionRecord(std::ostream& out, const std::string& options) {
+    if (!out || options.empty()) return;
+    out << kDescriptionLabel << options << '\n';
 }
 
 template LabelledHeaderOf<std::string> readLabelledSeeds(

@@ -28,8 +28,9 @@ LabelledSeedFileOf<Number> readLabelledSeedFile(const std::string& path);
 // Parses the labelled form strictly: every label, count and number is checked
 // ("nan" and "inf" are not numbers), every seed must carry the same invariant
 // slots with the same lengths (the numeric form has one length per block) and
-// at least one distance per seed of the file, and nothing but blank lines may
-// follow the last seed. Hands each seed, as soon as it is read, to
+// at least one distance per seed of the file, and nothing but one "Described
+// with: " line (writeDescriptionRecord; into header.description) and blank
+// lines may follow the last seed. Hands each seed, as soon as it is read, to
 // take(seed, header), so that no more than one seed is held here; returns the
 // header. Throws FatalError (status 1) naming `source`, the line and the
 // fault. Defined for Number = std::string, double and float.
@@ -49,5 +50,10 @@ void writeLabelledHeader(std::ostream& out, const LabelledHeaderOf<Number>& head
 // stays text.
 template <class Number>
 void writeLabelledSeed(std::ostream& out, int index, const LabelledSeedOf<Number>& seed);
+
+// The line after the last seed that records the options the seeds were
+// described with: "Described with: " and `options`; nothing when `options` is
+// empty, so that a file described without any later option stays as it was.
+void writeDescriptionRecord(std::ostream& out, const std::string& options);
 
 }  // namespace seedtools

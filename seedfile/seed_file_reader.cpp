@@ -10,6 +10,12 @@
 namespace seedtools {
 
 std::vector<SEED> readSeedFile(const std::string& path) {
+    std::string description;
+    return readSeedFile(path, description);
+}
+
+std::vector<SEED> readSeedFile(const std::string& path, std::string& description) {
+    description.clear();
     std::ifstream in = openSeedFile(path);
     std::vector<SEED> seeds;
     if (!isLabelledSeedStream(in)) {
@@ -18,10 +24,12 @@ std::vector<SEED> readSeedFile(const std::string& path) {
         readNumericSeeds(in, path, seeds, unknown ? 0 : static_cast<std::size_t>(size));
         return seeds;
     }
-    readLabelledSeeds<double>(in, path, [&](LabelledSeedValues&& seed, const LabelledHeaderOf<double>& header) {
-        if (seeds.empty()) seeds.reserve(static_cast<std::size_t>(header.seedCount));
-        seeds.push_back(numericSeedOf(std::move(seed)));
-    });
+    const LabelledHeaderOf<double> header = readLabelledSeeds<double>(
+        in, path, [&](LabelledSeedValues&& seed, const LabelledHeaderOf<double>& counted) {
+            if (seeds.empty()) seeds.reserve(static_cast<std::size_t>(counted.seedCount));
+            seeds.push_back(numericSeedOf(std::move(seed)));
+        });
+    description = header.description;
     return seeds;
 }
 

@@ -15,4 +15,9 @@ namespace seedtools {
 // readLabelledSeeds).
 std::vector<SEED> readSeedFile(const std::string& path);
 
+// The same, with the options the labelled file records it was described with
+// into `description` (empty when it records none, and for the numeric form,
+// which does not keep them).
+std::vector<SEED> readSeedFile(const std::string& path, std::string& description);
+
 }  // namespace seedtools

@@ -49,6 +49,7 @@ void writeNativePocket(const NativePocket& pocket, const std::string& path, Seed
         }
         writeLabelledHeader(out, file.header);
         for (std::size_t i = 0; i < file.seeds.size(); ++i) writeLabelledSeed(out, static_cast<int>(i), file.seeds[i]);
+        writeDescriptionRecord(out, file.header.description);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "description_record.h"
 
 #include "fatal_error.h"
 
@@ -252,5 +253,25 @@ TEST(ScanNumbers, FollowTheFormattedInputConversions) {
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
+    }
+}
+
+TEST(DescriptionRecord, OnlyARunWithTheLatticeRecordsItsOptions) {
+    struct Case {
+        Args more;
+        std::string record;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"-vis", "-d", "pot.dx", "-si", "3", "-rad", "5.5"}, ""},
+        {{"-lat"}, "-lat -si 5 -rad 6 -ord 15"},
+        {{"-lat", "-si", "3", "-rad", "6.1", "-ord", "10", "-d", "pot.dx", "-xlp", "x.txt", "-ar", "-vis"},
+         "-lat -si 3 -rad 6.1 -ord 10 -d -xlp -ar -vis"},
+        // The pocket's switches count only with a ligand.
+        {{"-lat", "-lsel", "-lsc", "-lcs"}, "-lat -si 5 -rad 6 -ord 15"},
+        {{"-lat", "-l", "lig.pdb", "-lsel", "-lsc", "-lcs"}, "-lat -si 5 -rad 6 -ord 15 -l -lsel -lsc -lcs"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(descriptionRecord(parseRun(minimal(c.more))), c.record) << c.record;
     }
 }

@@ -129,6 +129,26 @@ TEST(LabelledReader, ToleratesLineEndsAndTrailingBlanksThatEditorsChange) {
     EXPECT_EQ(numericOf(parse(trimmed + "\n\n")), expected);
 }
 
+TEST(LabelledFile, TheDescriptionRecordAfterTheLastSeedReadsBackAndIsOptional) {
+    const std::string record = "-lat -si 5 -rad 6 -ord 15 -d -vis -l";
+    std::ostringstream recorded;
+    recorded << kPocketA;
+    writeDescriptionRecord(recorded, record);
+    EXPECT_EQ(recorded.str(), kPocketA + "Described with: " + record + "\n");
+    std::ostringstream none;
+    writeDescriptionRecord(none, "");
+    EXPECT_EQ(none.str(), "");
+
+    for (const std::string& text : {recorded.str(), recorded.str() + "\n \n", kPocketA}) {
+        std::istringstream in(text);
+        int seeds = 0;
+        const LabelledHeaderOf<std::string> header = readLabelledSeeds<std::string>(
+            in, "pocket_a.seeds", [&](LabelledSeed&&, const LabelledHeaderOf<std::string>&) { ++seeds; });
+        EXPECT_EQ(seeds, 3);
+        EXPECT_EQ(header.description, text == kPocketA ? "" : record);
+    }
+}
+
 TEST(LabelledReader, RefusesMalformedFilesNamingTheLine) {
     struct Case {
         std::string text;
@@ -163,6 +183,9 @@ TEST(LabelledReader, RefusesMalformedFilesNamingTheLine) {
         {kPocketA.substr(0, kPocketA.find("nAROM: 5")),
          "pocket_a.seeds: the file ends before the \"nAROM: \" line of seed 1"},
         {kPocketA + "cRes: 0\n", "pocket_a.seeds:81: text after the last of the 3 seeds"},
+        {kPocketA + "Described with: -lat\nDescribed with: -lat\n", "pocket_a.seeds:82: text after the last of the 3 seeds"},
+        {kPocketA + "Described with: -lat\nx\n", "pocket_a.seeds:82: text after the last of the 3 seeds"},
+        {kPocketA + "Described with:  \n", "pocket_a.seeds:81: the \"Described with: \" line names no option"},
         {replaced(kPocketA, "visHist: 1 \n", "visHist: 1 \ncAtom: 2\nA 1 GLY 5 N\n", true),
          "pocket_a.seeds: the file ends before line 2 under the \"cAtom: \" line of seed 2"},
         {replaced(kPocketA, "visHist: 1 \n", "visHist: 1 \ncAtom: 1\nA x GLY 5 N\ncRes: 0\n", true),
