@@ -116,6 +116,14 @@ SearchOptions parseSearchOptions(const std::vector<std::string>& args, bool stde
         in.fail("--position-weight must lie in [0, 1]");
     }
     if (!(settings.score.positionScaleA > 0.0)) in.fail("--position-scale must be above 0");
+    // A seed of a whole surface has its distances spread far beyond a
+    // pocket's: their running sums stay apart at every bin, and not one pair
+    // is accepted (every score 0, measured on FKBP12's pocket against whole
+    // surfaces).
+    if (settings.score.norm == ScoreNorm::Query && settings.match.histogram == NeighbourHistogram::Cumulative) {
+        in.fail("--histogram cumulative pairs no seed of a pocket with a whole surface: not with --local or "
+                "--score-norm query");
+    }
     // The background was measured on the documented score alone; read
     // against another score it would claim a significance it does not have.
     if (settings.significance) {
