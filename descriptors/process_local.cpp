@@ -48,7 +48,7 @@ int startIndex(float g, int n) {
     return static_cast<int>(nearest);
 }
 
-// A seed sits on a grid point, but the float quotient of TRANSFORMFROM leaves
+// A seed sits on a grid point, but the float quotient of gridPosition leaves
 // its grid position a few units in the last place to one side, and which side
 // depends on how the molecule lies on the axes. The voxels exactly r steps
 // away (offsets such as (r, 0, 0) or (3, 4, 0) for r = 5) would then fall in
@@ -100,7 +100,7 @@ int radiusSteps(float radius, const float del[3]) {
 std::array<float, 3> seedGridPosition(const SeedVec& seeds, const Seed& seed) {
     float x, y, z, a, b, c;
     seed.getEXYZ(x, y, z);
-    seeds.TRANSFORMFROM(x, y, z, a, b, c);
+    seeds.gridPosition(x, y, z, a, b, c);
     return {onGridPoint(a), onGridPoint(b), onGridPoint(c)};
 }
 
@@ -126,7 +126,7 @@ ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, con
     ReadSeedVec(seeds);
     setDX(grid);
     if (seeds.size() > 0) checkGridMatchesSeeds(seeds);
-    gridRad = A2G(LZDrad);
+    gridRad = radiusSteps(LZDrad, del);
     prepareRangeMask();
     describeAllSeeds(cutOfSlot());
     mapCounts(seeds);
@@ -142,7 +142,7 @@ ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, PropertyWindow window, co
         cen[a] = seeds.cen[a];
     }
     nVoxels = gs[0] * gs[1] * gs[2];
-    gridRad = A2G(LZDrad);
+    gridRad = radiusSteps(LZDrad, del);
     // Every voxel a seed's cube takes must lie in the window.
     const GridBox needed = descriptorBox(seeds, LZDrad);
     for (int a = 0; a < 3 && seeds.size() > 0; ++a) {
@@ -274,8 +274,6 @@ void ProcessLocal::checkGridMatchesSeeds(const SeedVec& seeds) const {
         throw FatalError("property grid of slot " + std::to_string(slot) + " holds no values\n", -1);
     }
 }
-
-int ProcessLocal::A2G(float radius) const { return radiusSteps(radius, del); }
 
 bool ProcessLocal::CHECK_RANGE(int x, int y, int z, int nx, int ny, int nz) {
     return x >= 0 && x <= nx - 1 && y >= 0 && y <= ny - 1 && z >= 0 && z <= nz - 1;
@@ -444,14 +442,6 @@ void ProcessLocal::keepRecords() {
     }
     records.clear();
 }
-
-void ProcessLocal::GenLocalInvs() { describeAllSeeds(Cut::Whole); }
-
-void ProcessLocal::GenLocalInvsPN() { describeAllSeeds(Cut::SplitAtZero); }
-
-void ProcessLocal::GenLocalInvsPN_HB() { describeAllSeeds(Cut::SplitAtHalf); }
-
-void ProcessLocal::GenLocalInvs_Arom() { describeAllSeeds(Cut::AboveHalf); }
 
 ProcessLocal::CubeCounts ProcessLocal::countCube(const std::vector<double>& cube) const {
     CubeCounts counts;

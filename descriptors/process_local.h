@@ -72,9 +72,6 @@ public:
     void ReadSeedVec(const SeedVec& seeds);
     // Shares the grid's values and takes its counts, spacing and centre.
     void setDX(const VolumeDX& grid);
-    // A radius in Angstrom as whole grid steps: the integer part of the largest
-    // radius/spacing plus 1 (6 A on a 0.5 A grid: 13).
-    int A2G(float radius) const;
     // Builds the local cube of a seed at grid position (gx, gy, gz) into
     // `localVoxels` (W^3 values, previous content dropped) and returns r.
     int GenLocalVoxels(float gx, float gy, float gz, std::vector<double>& localVoxels) const;
@@ -84,12 +81,6 @@ public:
     bool IS_SURFACE(int index) const;
     // Grid point (x, y, z) lies closer than gridRad to (gx, gy, gz).
     bool IN_RANGE(float gx, float gy, float gz, int x, int y, int z) const;
-
-    // Record procedures: each appends one record per seed to the records.
-    void GenLocalInvs();
-    void GenLocalInvsPN();
-    void GenLocalInvsPN_HB();
-    void GenLocalInvs_Arom();
 
     // Figures of the cubes as built, before any cut (the descriptor's
     // cut-off does not reach them), counted while the records were made, for
@@ -106,6 +97,8 @@ public:
 
     const std::vector<std::vector<float>>& getLocalInvs() const { return localInvs; }
     const std::vector<float>& getSeedGridPos() const { return seedGridPos; }
+    // The descriptor radius in whole grid steps: the integer part of the
+    // largest radius/spacing plus 1 (6 A on a 0.5 A grid: 13).
     int getGridRad() const { return gridRad; }
 
 private:

@@ -33,13 +33,13 @@ void GridFrame::getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& 
     cz = cen[2];
 }
 
-void GridFrame::TRANSFORMTO(int a, int b, int c, float& x, float& y, float& z) const {
+void GridFrame::worldPosition(int a, int b, int c, float& x, float& y, float& z) const {
     x = gridAxisPosition(a, gs[0], del[0], cen[0]);
     y = gridAxisPosition(b, gs[1], del[1], cen[1]);
     z = gridAxisPosition(c, gs[2], del[2], cen[2]);
 }
 
-void GridFrame::TRANSFORMFROM(float x, float y, float z, float& a, float& b, float& c) const {
+void GridFrame::gridPosition(float x, float y, float z, float& a, float& b, float& c) const {
     const float pos[3] = {x, y, z};
     float out[3];
     for (int axis = 0; axis < 3; ++axis) {

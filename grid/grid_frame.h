@@ -16,11 +16,11 @@ struct GridFrame {
     void getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& dz, float& cx, float& cy,
                  float& cz) const;
 
-    // World position of grid point (a, b, c), by VolumeDX::TRANSFORMTO, so
+    // World position of grid point (a, b, c), by VolumeDX::worldPosition, so
     // that both give identical floats.
-    void TRANSFORMTO(int a, int b, int c, float& x, float& y, float& z) const;
+    void worldPosition(int a, int b, int c, float& x, float& y, float& z) const;
     // Fractional grid position of a world position, not rounded.
-    void TRANSFORMFROM(float x, float y, float z, float& a, float& b, float& c) const;
+    void gridPosition(float x, float y, float z, float& a, float& b, float& c) const;
 
     // (ny*a + b)*nz + c with no range test on a, b, c, so (a, b, nz) aliases
     // (a, b + 1, 0). Formed in 64 bits so that a far-off index cannot overflow;

@@ -580,7 +580,7 @@ void VolumeDX::printCompact(const ValueBox& values) const {
 void VolumeDX::announceCompact(const int centre[3], int side) {
     refreshCen();
     float px, py, pz;
-    TRANSFORMTO(centre[0], centre[1], centre[2], px, py, pz);
+    worldPosition(centre[0], centre[1], centre[2], px, py, pz);
     printPara();
     std::cout << centre[0] << ", " << centre[1] << ", " << centre[2] << " -> " << px << "," << py << ", " << pz
               << "\n";
@@ -649,21 +649,13 @@ float gridAxisPosition(int index, int count, float spacing, float centre) {
                               (static_cast<double>(static_cast<float>(index)) - half) * static_cast<double>(spacing));
 }
 
-void VolumeDX::TRANSFORMTO(int i, int j, int k, float& x, float& y, float& z) const {
+void VolumeDX::worldPosition(int i, int j, int k, float& x, float& y, float& z) const {
     x = gridAxisPosition(i, gs[0], del[0], cen[0]);
     y = gridAxisPosition(j, gs[1], del[1], cen[1]);
     z = gridAxisPosition(k, gs[2], del[2], cen[2]);
 }
 
 void VolumeDX::setGrid(std::shared_ptr<double[]> values) { grid_ = std::move(values); }
-
-void VolumeDX::copyDX(const VolumeDX& other) {
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    other.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    setPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    setGrid(other.grid_);
-}
 
 void VolumeDX::printPara() const {
     std::cout << "Para: \n"

@@ -53,12 +53,11 @@ public:
                  float& cx, float& cy, float& cz) const;
     void setPara(int nx, int ny, int nz, float dx, float dy, float dz,
                  float cx, float cy, float cz);
-    void TRANSFORMTO(int i, int j, int k, float& x, float& y, float& z) const;
+    void worldPosition(int i, int j, int k, float& x, float& y, float& z) const;
 
     double* getGrid() const { return grid_.get(); }
     const std::shared_ptr<double[]>& sharedGrid() const { return grid_; }
     void setGrid(std::shared_ptr<double[]> values);
-    void copyDX(const VolumeDX& other);
     void printPara() const;
     void clear();
 

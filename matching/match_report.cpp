@@ -56,10 +56,10 @@ void evaluateMatch(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
         sumL4 += terms.L4;
         sumR += terms.R;
     }
-    const double avgRP = nComputeAvgRP(S1, S2, rows);
-    const double navgRP = ComputeAvgRP(S1, S2, rows);
+    const double surfaceGap = meanSurfaceDistanceGap(S1, S2, rows);
+    const double straightGap = meanStraightDistanceGap(S1, S2, rows);
     const double n = static_cast<double>(rows.size());
-    printTo(out, "SUM: %6.3f AVG: %6.3f avgRP: %6.3f navgRP: %6.3f", sumK, sumK / n, avgRP, navgRP);
+    printTo(out, "SUM: %6.3f AVG: %6.3f avgRP: %6.3f navgRP: %6.3f", sumK, sumK / n, surfaceGap, straightGap);
     printTo(out, " AVGSd: %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n", sumL0 / n, sumL1 / n, sumL2 / n, sumH / n,
             sumL4 / n, sumR / n);
 }

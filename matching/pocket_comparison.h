@@ -47,11 +47,12 @@ struct PocketComparison {
     int seedsSecond = 0;
     // seedmatch's summary: sum and mean of w2 * histogram distance + w1 *
     // descriptor distance over the pairs (999 both with no pair, as its
-    // report), surface-distance (avgRP) and Euclidean (navgRP) disagreement.
+    // report), and how far the pairs' surface distances (the report's avgRP) and
+    // straight distances (navgRP) disagree between the two pockets.
     double SUM = 999.0;
     double AVG = 999.0;
-    double avgRP = 4.0;
-    double navgRP = 4.0;
+    double surfaceDistanceGap = 4.0;
+    double straightDistanceGap = 4.0;
     // The accepted pairs' scores, in the order of superposition.pairDistancesA:
     // what other score variants are formed from (pocketScore).
     std::vector<double> pairScores;

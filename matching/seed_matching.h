@@ -35,12 +35,12 @@ void nModifiedWeightedBipartiteMatching(const std::vector<SEED>& S1, const std::
 // Mean of |E1 - E2| over every two rows, E1 and E2 the Euclidean distances of
 // the two S1 seeds and of the two S2 seeds. Rows scored -1 take no part; 4.0
 // when no two rows take part.
-double ComputeAvgRP(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
-                    const std::vector<std::vector<double>>& rows);
+double meanStraightDistanceGap(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                               const std::vector<std::vector<double>>& rows);
 
 // The same with the surface distances (dbtwSeed) in place of Euclidean ones.
-double nComputeAvgRP(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
-                     const std::vector<std::vector<double>>& rows);
+double meanSurfaceDistanceGap(const std::vector<SEED>& S1, const std::vector<SEED>& S2,
+                              const std::vector<std::vector<double>>& rows);
 
 // The two seed indices of a row, checked against the pockets' sizes.
 struct MatchedPair {

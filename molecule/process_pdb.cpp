@@ -125,8 +125,8 @@ void takeRecords(std::vector<ATOMStruct>& list, std::vector<ATOMStruct> records)
         }
         return;
     }
-    // A merge changes only charges and radii, so the positions stay indexed;
-    // a scan of the whole list per record took milliseconds on a protein.
+    // A merge changes only charges and radii, so the positions stay indexed:
+    // a record finds its atom without a scan of the whole list.
     const PositionIndex index(recordsOf({&list}));
     for (const ATOMStruct& rec : records) {
         const long long k = index.first(rec.x, rec.y, rec.z);

@@ -114,7 +114,7 @@ std::vector<FoundPocket> findPockets(const VolumeDX& solvent, const SurfVec& sur
                 if (label[p] == kNoPocket) continue;
                 FoundPocket& pocket = pockets[static_cast<std::size_t>(label[p])];
                 float x, y, z;
-                solvent.TRANSFORMTO(i * lattice.step, j * lattice.step, k * lattice.step, x, y, z);
+                solvent.worldPosition(i * lattice.step, j * lattice.step, k * lattice.step, x, y, z);
                 pocket.probes.push_back({x, y, z});
                 pocket.cells.push_back({i, j, k});
                 pocket.buriedness.push_back(buriedness[p]);

@@ -25,11 +25,21 @@ std::vector<Field> fields(const SearchHit& hit, int digits) {
     const auto numberField = [digits](double value) -> Field {
         return {formatRounded(value, digits), false, std::isfinite(value)};
     };
-    std::vector<Field> row = {textField(hit.query),        textField(hit.target),          countField(hit.rank),
-                              numberField(hit.score),      countField(hit.pairs),          numberField(hit.coverageQuery),
-                              numberField(hit.coverageTarget), numberField(hit.AVG),       numberField(hit.SUM),
-                              numberField(hit.avgRP),      numberField(hit.navgRP),        countField(hit.seedsQuery),
-                              countField(hit.seedsTarget), numberField(hit.rmsdA),         countField(hit.pairsWithin2A)};
+    std::vector<Field> row = {textField(hit.query),
+                              textField(hit.target),
+                              countField(hit.rank),
+                              numberField(hit.score),
+                              countField(hit.pairs),
+                              numberField(hit.coverageQuery),
+                              numberField(hit.coverageTarget),
+                              numberField(hit.AVG),
+                              numberField(hit.SUM),
+                              numberField(hit.surfaceDistanceGap),
+                              numberField(hit.straightDistanceGap),
+                              countField(hit.seedsQuery),
+                              countField(hit.seedsTarget),
+                              numberField(hit.rmsdA),
+                              countField(hit.pairsWithin2A)};
     for (double score : hit.variantScores) row.push_back(numberField(score));
     return row;
 }

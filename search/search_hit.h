@@ -21,8 +21,8 @@ struct SearchHit {
     double coverageTarget = 0.0;  // pairs / seedsTarget
     double AVG = 0.0;
     double SUM = 0.0;
-    double avgRP = 0.0;
-    double navgRP = 0.0;
+    double surfaceDistanceGap = 0.0;   // the avgRP column
+    double straightDistanceGap = 0.0;  // the navgRP column
     double rmsdA = 0.0;  // NaN with no pair
     int pairsWithin2A = 0;
     RigidTransform transform;          // moves the target's seeds onto the query's

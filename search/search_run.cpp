@@ -98,8 +98,8 @@ SearchHit compare(const Pocket& query, const Pocket& target, const SearchSetting
     hit.coverageTarget = c.seedsSecond > 0 ? static_cast<double>(c.pairs) / c.seedsSecond : 0.0;
     hit.AVG = c.AVG;
     hit.SUM = c.SUM;
-    hit.avgRP = c.avgRP;
-    hit.navgRP = c.navgRP;
+    hit.surfaceDistanceGap = c.surfaceDistanceGap;
+    hit.straightDistanceGap = c.straightDistanceGap;
     hit.rmsdA = c.superposition.rmsdA;
     hit.pairsWithin2A = c.superposition.pairsWithin2A;
     hit.transform = c.superposition.transform;

@@ -111,7 +111,7 @@ void Apbs2DX::calSurf(int margin) {
                 const int p = (i * ny + j) * nz + k;
                 if (marks[p] == 0) continue;
                 float x, y, z;
-                surfVec_->TRANSFORMTO(i, j, k, x, y, z);
+                surfVec_->worldPosition(i, j, k, x, y, z);
                 Surf point;
                 point.init(x, y, z, i, j, k, p);
                 point.setPro(1.0, 0);

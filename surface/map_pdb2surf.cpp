@@ -178,7 +178,7 @@ void MapPdb2Surf::map_XlogP_MHP(int threads) {
 }
 
 void MapPdb2Surf::trans2OrgCoor(int a, int b, int c, float& x, float& y, float& z) const {
-    TRANSFORMTO(a, b, c, x, y, z);
+    worldPosition(a, b, c, x, y, z);
 }
 
 int MapPdb2Surf::getAtomsInLS(float x, float y, float z, std::vector<int>& list) const {

@@ -63,7 +63,7 @@ public:
 
     // World position of grid point (a, b, c) from this mapper's parameters:
     // cen + (index - (n - 1)/2) * del per axis, in double, stored as float;
-    // the same floats as the collections' TRANSFORMTO.
+    // the same floats as the collections' worldPosition.
     void trans2OrgCoor(int a, int b, int c, float& x, float& y, float& z) const;
     // Fills `list` with the positions in `pdb`, ascending, of the atoms within
     // the radius of (x, y, z) and returns the position of the nearest (0 when

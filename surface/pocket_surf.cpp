@@ -155,7 +155,7 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
     // out its upper ends dropped solvent on one side only, so the pocket's rim
     // turned with the grid's axes, not with the molecule.)
     float g[3];
-    surfaces.TRANSFORMFROM(centre[0], centre[1], centre[2], g[0], g[1], g[2]);
+    surfaces.gridPosition(centre[0], centre[1], centre[2], g[0], g[1], g[2]);
     int lo[3], hi[3];
     for (int axis = 0; axis < 3; ++axis) {
         const float reach = cutoffA / surfaces.del[axis];

@@ -150,7 +150,7 @@ void SelSeedByAtm_from_PQR(SeedVec& seeds, const std::string& pqrFile, float rad
     SeedList chosen;
     for (const ATOMStruct& atom : atoms) {
         float fa, fb, fc;
-        seeds.TRANSFORMFROM(atom.x, atom.y, atom.z, fa, fb, fc);
+        seeds.gridPosition(atom.x, atom.y, atom.z, fa, fb, fc);
         int g[3];
         if (!truncatedIndex(fa, g[0]) || !truncatedIndex(fb, g[1]) || !truncatedIndex(fc, g[2])) continue;
 

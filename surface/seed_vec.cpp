@@ -41,7 +41,7 @@ const Seed* SeedVec::getSeed(int i) const {
     return &seeds_[static_cast<std::size_t>(i)];
 }
 
-Seed SeedVec::getSeed2(int i) const {
+Seed SeedVec::seedCopy(int i) const {
     if (i < 0 || i >= size()) throw FatalError(missingSeed(i), -1);
     return seeds_[static_cast<std::size_t>(i)];
 }
@@ -79,7 +79,6 @@ void SeedVec::mapSeedABC() const {
     }
 }
 
-void SeedVec::copySeeds(SeedList& out) const { out = seeds_; }
 
 void SeedVec::setSeeds(SeedList list) {
     seeds_ = std::move(list);

@@ -34,7 +34,7 @@ public:
     Seed* getSeed(int i);
     const Seed* getSeed(int i) const;
     // A copy of seed i; outside the list the run ends with the same message.
-    Seed getSeed2(int i) const;
+    Seed seedCopy(int i) const;
     // Grid index of seed i's surface point and 1, or -9999 (a, b, c untouched).
     int getABC(int& a, int& b, int& c, int i) const;
 
@@ -46,8 +46,6 @@ public:
     // Rebuilds the table from the seeds' surface points; later seeds win.
     void mapSeedABC() const;
 
-    // Empties `out` and appends a copy of every seed, in order.
-    void copySeeds(SeedList& out) const;
     // The list becomes `list` and the table is rebuilt.
     void setSeeds(SeedList list);
 

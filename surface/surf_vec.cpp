@@ -73,7 +73,6 @@ void SurfVec::mapSurfABC() const {
     }
 }
 
-void SurfVec::copySurfs(SurfList& out) const { out = *surfs_; }
 
 void SurfVec::setSurfs(SurfList list) {
     surfs_ = std::make_shared<SurfList>(std::move(list));
@@ -84,11 +83,11 @@ VolumeDX SurfVec::getSurfsDX() const { return getSurfsDX(0); }
 
 VolumeDX SurfVec::getSurfsDX(int slot) const {
     VolumeDX grid = makeEmptyGrid();
-    putSurfsDX(slot, grid);
+    writeValuesInto(slot, grid);
     return grid;
 }
 
-void SurfVec::putSurfsDX(int slot, VolumeDX& grid) const {
+void SurfVec::writeValuesInto(int slot, VolumeDX& grid) const {
     double* values = grid.getGrid();
     const long long n = gridSize();
     const bool occupancy = slot < 1 || slot >= Surf::kSlots;
@@ -106,7 +105,7 @@ std::shared_ptr<double[]> SurfVec::windowValues(int slot, const GridBox& box) co
     const long long plane = static_cast<long long>(gs[1]) * gs[2];
     const bool occupancy = slot < 1 || slot >= Surf::kSlots;
     for (const Surf& s : *surfs_) {
-        // The cell putSurfsDX writes, as a grid point.
+        // The cell writeValuesInto writes, as a grid point.
         const long long key = gridKey(s.a, s.b, s.c);
         if (key < 0 || key >= n) continue;
         const long long cell = box.cell({key / plane, key % plane / gs[2], key % gs[2]});
@@ -115,7 +114,6 @@ std::shared_ptr<double[]> SurfVec::windowValues(int slot, const GridBox& box) co
     return values;
 }
 
-ValueBox SurfVec::valueBox(int slot) const { return valueBoxes({slot}).front(); }
 
 std::vector<ValueBox> SurfVec::valueBoxes(const std::vector<int>& slots) const {
     std::vector<ValueBox> boxes(slots.size());

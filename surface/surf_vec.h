@@ -53,8 +53,6 @@ public:
     // Rebuilds the grid-position table from the current list; later points win.
     void mapSurfABC() const;
 
-    // Empties `out` and appends a copy of every point, in order.
-    void copySurfs(SurfList& out) const;
     // The list becomes `list` (a new list; see above) and the table is rebuilt.
     void setSurfs(SurfList list);
 
@@ -67,14 +65,13 @@ public:
     // of `grid`, a grid of this surface's parameters that holds values at
     // those cells only: a grid of one slot then becomes the grid of another
     // without being made again.
-    void putSurfsDX(int slot, VolumeDX& grid) const;
+    void writeValuesInto(int slot, VolumeDX& grid) const;
     // Slot's values (as getSurfsDX) on a box of the grid alone: the box's
     // points in the grid's own order, 0 where no surface point is.
     std::shared_ptr<double[]> windowValues(int slot, const GridBox& box) const;
-    // The box of the values other than 0.0 in the grid of slot's values (as
-    // getSurfsDX makes it), found from the points alone.
-    ValueBox valueBox(int slot) const;
-    // valueBox of each of the slots, from one pass over the points.
+    // For each of the slots, the box of the values other than 0.0 in the grid
+    // of its values (as getSurfsDX makes it), found from one pass over the
+    // points alone.
     std::vector<ValueBox> valueBoxes(const std::vector<int>& slots) const;
 
 private:

@@ -199,8 +199,8 @@ void bindComparison(py::module_& m) {
                                [](const NativeComparison& r) { return r.coverage(r.c.seedsSecond); })
         .def_property_readonly("AVG", [](const NativeComparison& r) { return r.c.AVG; })
         .def_property_readonly("SUM", [](const NativeComparison& r) { return r.c.SUM; })
-        .def_property_readonly("avgRP", [](const NativeComparison& r) { return r.c.avgRP; })
-        .def_property_readonly("navgRP", [](const NativeComparison& r) { return r.c.navgRP; })
+        .def_property_readonly("avgRP", [](const NativeComparison& r) { return r.c.surfaceDistanceGap; })
+        .def_property_readonly("navgRP", [](const NativeComparison& r) { return r.c.straightDistanceGap; })
         .def_property_readonly("rmsd", [](const NativeComparison& r) { return r.c.superposition.rmsdA; },
                                "RMSD in Angstrom of the matched seeds after the superposition; NaN with no pair.")
         .def_property_readonly("pairs_within_2A",

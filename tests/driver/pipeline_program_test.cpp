@@ -86,7 +86,7 @@ struct MapSurface {
         }
     }
     size_t key(int i, int j, int k) const { return static_cast<size_t>((i * ny + j) * nz + k); }
-    void position(int i, int j, int k, float& x, float& y, float& z) const { map.TRANSFORMTO(i, j, k, x, y, z); }
+    void position(int i, int j, int k, float& x, float& y, float& z) const { map.worldPosition(i, j, k, x, y, z); }
     long seeds() const { return std::count(seed.begin(), seed.end(), 1); }
 };
 

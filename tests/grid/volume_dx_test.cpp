@@ -497,11 +497,11 @@ TEST(VolumeDXParameters, TransformToRunsFromTheOriginToTheFarCorner) {
     VolumeDX g;
     g.setPara(5, 3, 8, 0.5f, 2.0f, 0.25f, 1.0f, -2.0f, 3.0f);
     float x, y, z;
-    g.TRANSFORMTO(0, 0, 0, x, y, z);
+    g.worldPosition(0, 0, 0, x, y, z);
     EXPECT_FLOAT_EQ(x, g.min[0]);
     EXPECT_FLOAT_EQ(y, g.min[1]);
     EXPECT_FLOAT_EQ(z, g.min[2]);
-    g.TRANSFORMTO(4, 2, 7, x, y, z);
+    g.worldPosition(4, 2, 7, x, y, z);
     EXPECT_FLOAT_EQ(x, 2.0f);
     EXPECT_FLOAT_EQ(y, 0.0f);
     EXPECT_FLOAT_EQ(z, 3.875f);
@@ -520,7 +520,7 @@ TEST(VolumeDXValues, CopiesShareOneArrayReleasedAfterItsLastUser) {
     std::weak_ptr<double[]> first = a.sharedGrid();
     VolumeDX b = a;
     VolumeDX c;
-    c.copyDX(a);
+    c = a;
     b.getGrid()[1] = 5.0;
     EXPECT_EQ(a.getGrid()[1], 5.0);
     EXPECT_EQ(c.getGrid()[1], 5.0);
@@ -561,7 +561,7 @@ TEST(VolumeDXCompact, LineFromTenToTwentyLandsInAFifteenCube) {
         }
         // Same world position as in the old grid: origin + index * spacing.
         float x, y, z;
-        g.TRANSFORMTO(i - 8, 7, 7, x, y, z);
+        g.worldPosition(i - 8, 7, 7, x, y, z);
         EXPECT_FLOAT_EQ(x, 1.0f + 0.5f * i);
         EXPECT_FLOAT_EQ(y, 3.0f);
         EXPECT_FLOAT_EQ(z, 4.5f);

@@ -34,8 +34,8 @@ struct Pocket : ExampleSurface {
     VolumeDX potential;
 
     Pocket() : ExampleSurface(kWithPotential) {
-        SeedList all, chosen;
-        seeds.copySeeds(all);
+        const SeedList all = seeds.getSeeds();
+        SeedList chosen;
         for (std::size_t i = 0; i < all.size(); i += 60) chosen.push_back(all[i]);
         seeds.setSeeds(chosen);
         shape = surfaces.getSurfsDX(0);
@@ -171,8 +171,8 @@ TEST(LocalRealData, WindowsOfTheSeedsBoxInOneLoopGiveTheRecordsOfWholeGrids) {
     const Pocket& p = pocket();
     // The eight seeds nearest the grid's centre: their box is a small part
     // of the grid, away from its borders on every axis.
-    SeedList all, near;
-    p.seeds.copySeeds(all);
+    SeedList all = p.seeds.getSeeds();
+    SeedList near;
     const auto offCentre = [&](const Seed& seed) {
         int a, b, c;
         seed.getABC(a, b, c);

@@ -49,7 +49,7 @@ struct LocalScene {
                 for (int z = 0; z < n; ++z) {
                     if (!onSurface(x, y, z)) continue;
                     float wx, wy, wz;
-                    surfaces.TRANSFORMTO(x, y, z, wx, wy, wz);
+                    surfaces.worldPosition(x, y, z, wx, wy, wz);
                     Surf s;
                     s.init(wx, wy, wz, x, y, z, (x * n + y) * n + z);
                     s.setPro(1.0, 0);
@@ -64,7 +64,7 @@ struct LocalScene {
     // grid steps off that point.
     void addSeed(int x, int y, int z, std::array<float, 3> shift = {0, 0, 0}) {
         float wx, wy, wz;
-        surfaces.TRANSFORMTO(x, y, z, wx, wy, wz);
+        surfaces.worldPosition(x, y, z, wx, wy, wz);
         Seed s;
         s.init(wx + shift[0], wy + shift[1], wz + shift[2]);
         s.setSurf(surfaces, surfaces.getSurfIndex(x, y, z));

@@ -34,7 +34,7 @@ double sheetValue(int x, int y, int z) { return 1.0 + 0.01 * x + 0.001 * y + 0.0
 
 }  // namespace
 
-TEST(A2G, RadiusInGridStepsIsTheIntegerPartOfTheLargestQuotientPlusOne) {
+TEST(DescriptorRadius, RadiusInGridStepsIsTheIntegerPartOfTheLargestQuotientPlusOne) {
     struct Case {
         float radius;
         std::array<float, 3> spacing;
@@ -54,15 +54,14 @@ TEST(A2G, RadiusInGridStepsIsTheIntegerPartOfTheLargestQuotientPlusOne) {
         grid.setPara(3, 3, 3, c.spacing[0], c.spacing[1], c.spacing[2], 0, 0, 0);
         SeedVec noSeeds;
         const ProcessLocal local(0, noSeeds, grid, 1, c.radius);
-        EXPECT_EQ(local.A2G(c.radius), c.steps) << c.radius << " A at " << c.spacing[0] << " " << c.spacing[1]
-                                                << " " << c.spacing[2];
-        EXPECT_EQ(local.getGridRad(), c.steps);
+        EXPECT_EQ(local.getGridRad(), c.steps) << c.radius << " A at " << c.spacing[0] << " " << c.spacing[1] << " "
+                                               << c.spacing[2];
         const int W = 2 * c.steps + 1;
         EXPECT_EQ(Extractor(grid, c.radius).cube({1, 1, 1}).size(), static_cast<std::size_t>(W * W * W));
     }
 }
 
-TEST(A2G, RefusesARadiusThatGivesNoCube) {
+TEST(DescriptorRadius, RefusesARadiusThatGivesNoCube) {
     struct Case {
         float radius;
         float spacing;

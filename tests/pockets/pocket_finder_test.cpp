@@ -29,7 +29,7 @@ void draw(DrawnMolecule& m, int n, const std::function<bool(double, double, doub
         for (int j = 0; j < n; ++j) {
             for (int k = 0; k < n; ++k) {
                 float x, y, z;
-                grid.TRANSFORMTO(i, j, k, x, y, z);
+                grid.worldPosition(i, j, k, x, y, z);
                 // The builder's interior mask: 1 inside, 0 in the solvent.
                 values[static_cast<std::size_t>((i * n + j) * n + k)] = inside(x, y, z) ? 1.0 : 0.0;
             }

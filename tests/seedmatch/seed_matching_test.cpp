@@ -187,7 +187,7 @@ std::string printedResult(const std::vector<SEED>& S1, const std::vector<SEED>& 
                           double w2) {
     std::string text = printedRows(rows);
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.17g %.17g\n", nComputeAvgRP(S1, S2, rows), ComputeAvgRP(S1, S2, rows));
+    std::snprintf(buffer, sizeof buffer, "%.17g %.17g\n", meanSurfaceDistanceGap(S1, S2, rows), meanStraightDistanceGap(S1, S2, rows));
     text += buffer;
     std::ostringstream report;
     evaluateMatch(S1, S2, rows, w1, w2, 0.8, 1.4, 0.8, 0.1, 0.2, report);
@@ -442,16 +442,16 @@ TEST(AvgRP, MeasuresDistancePreservationOverRowPairs) {
                                   makeSeed({1}, {10, 6, 0}, 10)};
     const Rows rows = {{0, 0, 0.1}, {1, 1, 0.2}, {2, 2, 0.3}};
     // Euclidean: |3 - 4|, |10 - 10|, |7 - 6| -> 2/3; surface: |3 - 5|, 0, |7 - 6| -> 1.
-    EXPECT_EQ(ComputeAvgRP(S1, S2, rows), 2.0 / 3.0);
-    EXPECT_EQ(nComputeAvgRP(S1, S2, rows), 1.0);
+    EXPECT_EQ(meanStraightDistanceGap(S1, S2, rows), 2.0 / 3.0);
+    EXPECT_EQ(meanSurfaceDistanceGap(S1, S2, rows), 1.0);
     // A row scored -1 takes no part.
     const Rows withUnscored = {{0, 0, 0.1}, {1, 1, -1.0}, {2, 2, 0.3}};
-    EXPECT_EQ(ComputeAvgRP(S1, S2, withUnscored), 0.0);
-    EXPECT_EQ(nComputeAvgRP(S1, S2, withUnscored), 0.0);
+    EXPECT_EQ(meanStraightDistanceGap(S1, S2, withUnscored), 0.0);
+    EXPECT_EQ(meanSurfaceDistanceGap(S1, S2, withUnscored), 0.0);
 
     for (const Rows& few : {Rows{}, Rows{{1, 2, 0.5}}, Rows{{0, 0, -1.0}, {1, 1, 0.2}}}) {
-        EXPECT_EQ(ComputeAvgRP(S1, S2, few), 4.0);
-        EXPECT_EQ(nComputeAvgRP(S1, S2, few), 4.0);
+        EXPECT_EQ(meanStraightDistanceGap(S1, S2, few), 4.0);
+        EXPECT_EQ(meanSurfaceDistanceGap(S1, S2, few), 4.0);
     }
-    EXPECT_THROW(ComputeAvgRP(S1, S2, Rows{{0, 0, 0.1}, {3, 1, 0.2}}), FatalError);
+    EXPECT_THROW(meanStraightDistanceGap(S1, S2, Rows{{0, 0, 0.1}, {3, 1, 0.2}}), FatalError);
 }

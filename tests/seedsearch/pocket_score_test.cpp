@@ -99,8 +99,8 @@ TEST(PocketComparison, DoesNotDependOnTheOrder) {
         EXPECT_EQ(ab.score, ba.score);
         EXPECT_EQ(ab.pairs, ba.pairs);
         EXPECT_EQ(ab.SUM, ba.SUM);
-        EXPECT_EQ(ab.avgRP, ba.avgRP);
-        EXPECT_EQ(ab.navgRP, ba.navgRP);
+        EXPECT_EQ(ab.surfaceDistanceGap, ba.surfaceDistanceGap);
+        EXPECT_EQ(ab.straightDistanceGap, ba.straightDistanceGap);
         EXPECT_EQ(ab.superposition.rmsdA, ba.superposition.rmsdA);
         EXPECT_EQ(ab.seedsFirst, ba.seedsSecond);
     }

@@ -99,7 +99,7 @@ TEST(Apbs2DX, EnclosedSolventPointGivesOneSeedAndSevenSurfacePoints) {
         EXPECT_EQ(s.getPro(3), 0.0);  // no potential map
         EXPECT_EQ(s.getSeedIndex(), s.index == 13 ? 0 : -1);
         float x, y, z;
-        m.builder.accDX.TRANSFORMTO(s.a, s.b, s.c, x, y, z);
+        m.builder.accDX.worldPosition(s.a, s.b, s.c, x, y, z);
         EXPECT_EQ(s.x, x);
         EXPECT_EQ(s.y, y);
         EXPECT_EQ(s.z, z);

@@ -17,7 +17,7 @@ namespace {
 
 Surf pointAt(const GridFrame& frame, int a, int b, int c) {
     float x, y, z;
-    frame.TRANSFORMTO(a, b, c, x, y, z);
+    frame.worldPosition(a, b, c, x, y, z);
     Surf s;
     s.init(x, y, z, a, b, c, static_cast<int>(frame.gridKey(a, b, c)));
     return s;
@@ -90,8 +90,7 @@ TEST(SurfVec, IndexAccessCopiesAndInit) {
     EXPECT_EQ(m.surfaces.size(), 2);
     EXPECT_EQ(m.surfaces.getSurf(-1), nullptr);
     EXPECT_EQ(m.surfaces.getSurf(2), nullptr);
-    SurfList out = {Surf(), Surf(), Surf()};
-    m.surfaces.copySurfs(out);
+    const SurfList out = m.surfaces.getSurfs();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].a, 2);
     EXPECT_EQ(out[1].seedIndex, 0);
@@ -142,12 +141,12 @@ TEST(GridFrame, TransformsMatchTheGridAndInvertEachOther) {
     EXPECT_EQ(cz, 20.455f);
 
     float x, y, z;
-    frame.TRANSFORMTO(48, 47, 30, x, y, z);  // middle indices of the odd counts
+    frame.worldPosition(48, 47, 30, x, y, z);  // middle indices of the odd counts
     EXPECT_EQ(x, 17.998f);
     EXPECT_EQ(y, 17.789f);
     EXPECT_EQ(z, 20.455f);
     float a, b, c;
-    frame.TRANSFORMFROM(17.998f, 17.789f, 20.455f, a, b, c);
+    frame.gridPosition(17.998f, 17.789f, 20.455f, a, b, c);
     EXPECT_EQ(a, 48.0f);
     EXPECT_EQ(b, 47.0f);
     EXPECT_EQ(c, 30.0f);
@@ -156,10 +155,10 @@ TEST(GridFrame, TransformsMatchTheGridAndInvertEachOther) {
     grid.setPara(97, 95, 61, 0.5f, 0.375f, 1.1f, 17.998f, 17.789f, 20.455f);
     for (const auto& p : std::vector<std::vector<int>>{{0, 0, 0}, {96, 94, 60}, {13, 71, 5}, {-3, 100, 7}}) {
         float gx, gy, gz;
-        grid.TRANSFORMTO(p[0], p[1], p[2], gx, gy, gz);
-        frame.TRANSFORMTO(p[0], p[1], p[2], x, y, z);
+        grid.worldPosition(p[0], p[1], p[2], gx, gy, gz);
+        frame.worldPosition(p[0], p[1], p[2], x, y, z);
         EXPECT_TRUE(sameBits(x, gx) && sameBits(y, gy) && sameBits(z, gz)) << p[0] << " " << p[1];
-        frame.TRANSFORMFROM(x, y, z, a, b, c);
+        frame.gridPosition(x, y, z, a, b, c);
         EXPECT_NEAR(a, p[0], 1e-3);
         EXPECT_NEAR(b, p[1], 1e-3);
         EXPECT_NEAR(c, p[2], 1e-3);
@@ -204,8 +203,8 @@ TEST(SeedVec, IndexOutsideTheListIsReported) {
         EXPECT_EQ(out.text(), "cannot find seed with ind 2\ncannot find seed with ind -1\n");
     }
     try {
-        m.seeds.getSeed2(2);
-        ADD_FAILURE() << "getSeed2 accepted index 2";
+        m.seeds.seedCopy(2);
+        ADD_FAILURE() << "seedCopy accepted index 2";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message, "cannot find seed with ind 2\n");
         EXPECT_EQ(e.status, -1);
@@ -218,7 +217,7 @@ TEST(SeedVec, IndexOutsideTheListIsReported) {
     EXPECT_EQ(b, 5);
     EXPECT_EQ(c, 6);
     CoutCapture out;
-    const Seed copy = m.seeds.getSeed2(1);
+    const Seed copy = m.seeds.seedCopy(1);
     EXPECT_EQ(copy.getSurf(), m.surfaces.getSurf(1));
     EXPECT_EQ(out.text(), "");
 }
@@ -238,8 +237,7 @@ TEST(SeedVec, FindsSeedsByTheirSurfacePointsGridIndex) {
 TEST(SeedVec, ReplacingTheSeedsRebuildsTheTable) {
     Model m({{1, 2, 3, 1}, {2, 2, 3, 1}, {3, 2, 3, 1}});
     EXPECT_EQ(m.seeds.getSeedIndex(3, 2, 3), 2);
-    SeedList chosen;
-    m.seeds.copySeeds(chosen);
+    SeedList chosen = m.seeds.getSeeds();
     ASSERT_EQ(chosen.size(), 3u);
     chosen.erase(chosen.begin());
     m.seeds.setSeeds(chosen);
@@ -293,9 +291,9 @@ TEST(Collections, GridsCarryOccupancyPropertiesAndSeeds) {
     EXPECT_NE(m.surfaces.getSurfsDX().getGrid(), occupancy.getGrid());
     // A grid of one slot written over with another is that slot's grid.
     VolumeDX reused = m.surfaces.getSurfsDX(3);
-    m.surfaces.putSurfsDX(0, reused);
+    m.surfaces.writeValuesInto(0, reused);
     EXPECT_EQ(valuesAt(reused), valuesAt(m.surfaces.getSurfsDX(0)));
-    m.surfaces.putSurfsDX(3, reused);
+    m.surfaces.writeValuesInto(3, reused);
     EXPECT_EQ(valuesAt(reused), (std::vector<double>{-1, 0, 0.25, -0.75}));
 }
 
@@ -313,7 +311,7 @@ TEST(SurfVec, TheValueBoxTakesACellsValueFromItsLastPoint) {
         EXPECT_EQ(boxes[0].lo[2], laterHoldsAValue ? 1 : 8);
         EXPECT_EQ(boxes[0].hi[1], 7);
         EXPECT_EQ(boxes[1].lo[0], 1);  // occupancy: every cell counts
-        EXPECT_EQ(m.surfaces.valueBox(4).lo[0], low);
+        EXPECT_EQ(m.surfaces.valueBoxes({4}).front().lo[0], low);
     }
 }
 
@@ -347,7 +345,7 @@ TEST(SurfVec, TheValueBoxFromThePointsPrintsTheCompactCubeOfTheScannedGrid) {
         }
         {
             CoutCapture out;
-            grid.printCompact(m.surfaces.valueBox(slot));
+            grid.printCompact(m.surfaces.valueBoxes({slot}).front());
             fromPoints = out.text();
         }
         {
@@ -368,7 +366,7 @@ TEST(SurfVec, TheValueBoxFromThePointsPrintsTheCompactCubeOfTheScannedGrid) {
     }
     {
         CoutCapture out;
-        empty.surfaces.getSurfsDX(3).printCompact(empty.surfaces.valueBox(3));
+        empty.surfaces.getSurfsDX(3).printCompact(empty.surfaces.valueBoxes({3}).front());
         fromPoints = out.text();
     }
     EXPECT_EQ(fromPoints, scanned);

@@ -331,7 +331,7 @@ struct RealPocket : ExampleSurface {
         for (int i = 0; i < surfaces.size(); ++i) {
             const Surf& p = *surfaces.getSurf(i);
             float x, y, z;
-            surfaces.TRANSFORMTO(p.a, p.b, p.c, x, y, z);
+            surfaces.worldPosition(p.a, p.b, p.c, x, y, z);
             const ScanResult scan = scanAtoms(atoms, x, y, z, radius);
             const bool any = !scan.inRange.empty();
             inRange += any ? 1 : 0;
@@ -408,7 +408,7 @@ TEST(MapPdb2SurfRealPocket, HydrophobicSumKeepsEveryContributionInListOrder) {
     for (int i = 0; i < pocket.surfaces.size(); i += 7) {
         const Surf& p = *pocket.surfaces.getSurf(i);
         float x, y, z;
-        pocket.surfaces.TRANSFORMTO(p.a, p.b, p.c, x, y, z);
+        pocket.surfaces.worldPosition(p.a, p.b, p.c, x, y, z);
         float sum = 0.0f;
         for (const ATOMStruct& atom : pocket.atoms) {
             if (atom.xlogp == 0.0f) continue;

@@ -42,7 +42,7 @@ struct Scene {
     void surface(const Index3& p, bool solventSide) {
         Surf s;
         float x, y, z;
-        surfaces.TRANSFORMTO(p[0], p[1], p[2], x, y, z);
+        surfaces.worldPosition(p[0], p[1], p[2], x, y, z);
         s.init(x, y, z, p[0], p[1], p[2], static_cast<int>(surfaces.gridKey(p[0], p[1], p[2])));
         surfaces.pushSurf(s);
         if (solventSide) solvent(p);

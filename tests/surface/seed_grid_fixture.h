@@ -28,7 +28,7 @@ struct SeedGridFixture {
     int addSurf(int a, int b, int c) {
         Surf s;
         float x, y, z;
-        surfaces.TRANSFORMTO(a, b, c, x, y, z);
+        surfaces.worldPosition(a, b, c, x, y, z);
         s.init(x, y, z, a, b, c, static_cast<int>(surfaces.gridKey(a, b, c)));
         s.setPro(1.0, 0);
         const int t = surfaces.pushSurf(s);
