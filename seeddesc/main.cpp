@@ -1,7 +1,6 @@
 #include "command_line.h"
 #include "fatal_error.h"
 #include "program_version.h"
-#include "heap_reuse.h"
 #include "pipeline.h"
 #include "replace_file.h"
 
@@ -14,7 +13,6 @@ using namespace seedtools;
 
 int main(int argc, char** argv) {
     if (printVersionIfAsked(argc, argv, "seeddesc")) return 0;
-    keepFreedHeapForReuse();
     reportFileSizeLimitAsWriteError();
     try {
         const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));

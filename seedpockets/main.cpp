@@ -1,6 +1,5 @@
 #include "fatal_error.h"
 #include "program_version.h"
-#include "heap_reuse.h"
 #include "pockets_run.h"
 #include "program_version.h"
 #include "replace_file.h"
@@ -14,7 +13,6 @@ using namespace seedtools;
 
 int main(int argc, char** argv) {
     if (printVersionIfAsked(argc, argv, "seedpockets")) return 0;
-    keepFreedHeapForReuse();
     reportFileSizeLimitAsWriteError();
     try {
         const PocketsCommandLine commandLine = parsePocketsCommandLine(std::vector<std::string>(argv, argv + argc));
