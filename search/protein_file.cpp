@@ -1,6 +1,7 @@
 #include "protein_file.h"
 
 #include "fatal_error.h"
+#include "mmcif_atoms.h"
 #include "regular_file.h"
 #include "process_pdb.h"
 
@@ -31,12 +32,9 @@ std::vector<ATOMStruct> readProteinFile(const std::string& path, const std::stri
         throw FatalError("seedsearch view: " + what + " " + path + ": " + why + "\n", 1, FatalError::Stream::Err);
     };
     const std::string extension = lowerExtension(path);
-    if (extension == "cif" || extension == "mmcif") {
-        refuse("mmCIF is not read here: give the structure as a PDB file, or the prepared set's protein.pqr "
-               "(which scripts/prepare makes from mmCIF too)");
-    }
-    if (extension != "pdb" && extension != "ent" && extension != "pqr" && extension != "mol2") {
-        refuse("the name ends in neither .pdb, .ent, .pqr nor .mol2");
+    const bool mmcif = extension == "cif" || extension == "mmcif";
+    if (!mmcif && extension != "pdb" && extension != "ent" && extension != "pqr" && extension != "mol2") {
+        refuse("the name ends in neither .pdb, .ent, .cif, .mmcif, .pqr nor .mol2");
     }
     // Checked here: the readers report a file they cannot open on standard
     // output and carry on.
@@ -45,6 +43,13 @@ std::vector<ATOMStruct> readProteinFile(const std::string& path, const std::stri
     errno = 0;
     if (!std::ifstream(path)) refuse(std::string("cannot be opened (") + std::strerror(errno) + ")");
 
+    if (mmcif) {
+        std::ifstream in(path);
+        std::vector<ATOMStruct> atoms = readMmcifAtoms(in, path);
+        std::stable_partition(atoms.begin(), atoms.end(), [](const ATOMStruct& a) { return a.recName == "ATOM"; });
+        if (atoms.empty()) refuse("holds no atom");
+        return atoms;
+    }
     ProcessPDB structure;
     if (extension == "pqr") {
         structure.ReadPQR(path);

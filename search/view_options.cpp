@@ -84,18 +84,19 @@ A protein file with no atom within 10 A of any seed of its pocket does not
 belong to that seed file's grid region and is refused; so is one whose
 solvent-accessible surface (atoms grown by 1.4 A; 1.8 A for an atom without
 a PQR radius) has fewer than 80 % of the pocket's seeds within 3 A of it,
-and a chain file where no atom of its protein lies. mmCIF files are not
-read: give the PDB file or the prepared set's protein.pqr.
+and a chain file where no atom of its protein lies. An mmCIF file (.cif,
+.mmcif) is read from its atom_site table, first model.
 
 Options:
-  --protein-a FILE    protein of pocket A (.pdb, .ent, .pqr or .mol2)
+  --protein-a FILE    protein of pocket A (.pdb, .ent, .cif, .mmcif, .pqr
+                      or .mol2)
   --protein-b FILE    protein of pocket B
   --ligand-a FILE     ligand of pocket A (.pdb); by default the ligand.pdb
                       beside the protein file (a prepared set's), if any
   --ligand-b FILE     ligand of pocket B, moved with protein B
-  --chains-a FILE     the PDB file protein A was prepared from: its residues
-                      take that file's chain names, atom by position (a
-                      prepared set's protein.pqr holds none)
+  --chains-a FILE     the PDB or mmCIF file protein A was prepared from: its
+                      residues take that file's chain names, atom by
+                      position (a prepared set's protein.pqr holds none)
   --chains-b FILE     the same for protein B
   -o OUT              prefix of the files written (a path)
   --weights W1 W2 W3  as in seedsearch (default 1 1 1)

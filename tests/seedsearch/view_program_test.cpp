@@ -269,21 +269,35 @@ TEST(SeedsearchView, TakesChainNamesFromTheStructureTheProteinWasMadeFrom) {
     }
     std::ostringstream text;
     writeMovedProtein(heavy, RigidTransform{}, text);
-    const std::string chains = scratch().write("source.pdb", text.str());
+    // The same structure as mmCIF, the form the wwPDB distributes.
+    std::string cif = "data_source\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.auth_atom_id\n"
+                      "_atom_site.auth_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n"
+                      "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n";
+    for (const ATOMStruct& atom : heavy) {
+        char line[160];
+        std::snprintf(line, sizeof line, "ATOM %d \"%s\" %s %c %d %.3f %.3f %.3f\n", atom.serial, atom.atmName.c_str(),
+                      atom.resName.c_str(), atom.chainID, atom.resSeq, atom.x, atom.y, atom.z);
+        cif += line;
+    }
     const std::string a = pocketFile("fkbp_dmso_pocket.seed");
     const std::string b = pocketFile("fkbp_dss_pocket.seed");
-    const std::string out = scratch().file("chains");
-    const ProgramRun view =
-        run(viewArguments(a, b, kProteinA, kProteinB, out, "--no-picture --chains-a " + shellQuoted(chains)));
-    ASSERT_EQ(view.status, 0) << view.err;
-    const PairTable t = readPairTable(out + "_pairs.tsv");
-    std::set<std::string> liningA, liningB;
-    for (const auto& row : t.rows) {
-        for (const std::string& label : split(row[t.column("residues_a")], ',')) liningA.insert(label);
-        for (const std::string& label : split(row[t.column("residues_b")], ',')) liningB.insert(label);
-    }
-    for (const char* residue : {"X:TYR:26", "X:PHE:36", "X:ASP:37", "X:PHE:46", "Y:VAL:55", "Y:TRP:59", "Y:PHE:99"}) {
-        EXPECT_EQ(liningA.count(residue), 1u) << residue;
+    std::set<std::string> liningB;
+    for (const std::string& chains : {scratch().write("source.pdb", text.str()), scratch().write("source.cif", cif)}) {
+        SCOPED_TRACE(chains);
+        const std::string out = scratch().file("chains");
+        const ProgramRun view =
+            run(viewArguments(a, b, kProteinA, kProteinB, out, "--no-picture --chains-a " + shellQuoted(chains)));
+        ASSERT_EQ(view.status, 0) << view.err;
+        const PairTable t = readPairTable(out + "_pairs.tsv");
+        std::set<std::string> liningA;
+        for (const auto& row : t.rows) {
+            for (const std::string& label : split(row[t.column("residues_a")], ',')) liningA.insert(label);
+            for (const std::string& label : split(row[t.column("residues_b")], ',')) liningB.insert(label);
+        }
+        for (const char* residue :
+             {"X:TYR:26", "X:PHE:36", "X:ASP:37", "X:PHE:46", "Y:VAL:55", "Y:TRP:59", "Y:PHE:99"}) {
+            EXPECT_EQ(liningA.count(residue), 1u) << residue;
+        }
     }
     for (const std::string& label : liningB) EXPECT_EQ(label.substr(0, 2), "-:") << label;
 
@@ -379,6 +393,7 @@ TEST(SeedsearchView, RefusesInputThatDoesNotBelongAndWritesNothing) {
         "moved.pqr", turnPqrFile(readText(kProteinB), turnAbout({0.0, 0.0, 1.0}, 0.0), {20.0, 0.0, 0.0}));
     const std::string notProtein = scratch().write("protein.xyz", "1\nC 0 0 0\n");
     const std::string empty = scratch().write("empty.pdb", "REMARK nothing\nEND\n");
+    const std::string notCif = scratch().write("b.cif", "data_b\n_cell.length_a 10\n");
     struct Case {
         std::string seedsB, proteinB, message;
     };
@@ -388,8 +403,7 @@ TEST(SeedsearchView, RefusesInputThatDoesNotBelongAndWritesNothing) {
          "the surface of protein file " + moved + " carries 4 of the 31 seeds of " + b +
              " (within 3 A of its solvent-accessible surface), fewer than 80 %"},
         {b, notProtein, "protein file " + notProtein + ": the name ends in neither"},
-        {b, scratch().file("b.cif"),
-         "protein file " + scratch().file("b.cif") + ": mmCIF is not read here: give the structure as a PDB file"},
+        {b, notCif, notCif + ":1: no atom_site table: not an mmCIF file of atoms"},
         {b, empty, "protein file " + empty + ": holds no atom"},
         {b, scratch().file("missing.pqr"), "protein file " + scratch().file("missing.pqr") + ": cannot be opened"},
         {scratch().file("missing.seed"), kProteinB, scratch().file("missing.seed")},
