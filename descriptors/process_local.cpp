@@ -78,19 +78,19 @@ int replaceNaN(std::vector<float>& saved) {
 constexpr int kMaxGridRad = 644;
 
 // A radius in Angstrom as whole grid steps on a grid of spacing `del`.
-int radiusSteps(float radius, const float del[3]) {
+int radiusSteps(float radius, const float spacing[3]) {
     // Float quotients; the earlier axis wins a tie.
-    float m = radius / del[0];
+    float m = radius / spacing[0];
     for (int axis = 1; axis < 3; ++axis) {
-        const float steps = radius / del[axis];
+        const float steps = radius / spacing[axis];
         if (steps > m) m = steps;
     }
     // Two double additions in turn: the integer part of m plus one.
     const double rounded = std::floor(static_cast<double>(m) + 0.5 + 0.5);
     if (!(rounded >= 0.0 && rounded <= kMaxGridRad)) {
         std::ostringstream text;
-        text << "descriptor radius " << radius << " A on a grid of spacing " << del[0] << " " << del[1] << " "
-             << del[2] << " A gives no usable local cube\n";
+        text << "descriptor radius " << radius << " A on a grid of spacing " << spacing[0] << " " << spacing[1] << " "
+             << spacing[2] << " A gives no usable local cube\n";
         throw FatalError(text.str(), -1);
     }
     return static_cast<int>(rounded);
@@ -100,7 +100,7 @@ int radiusSteps(float radius, const float del[3]) {
 std::array<float, 3> seedGridPosition(const SeedVec& seeds, const Seed& seed) {
     float x, y, z, a, b, c;
     seed.getEXYZ(x, y, z);
-    seeds.gridPosition(x, y, z, a, b, c);
+    seeds.geometry.gridPosition(x, y, z, a, b, c);
     return {onGridPoint(a), onGridPoint(b), onGridPoint(c)};
 }
 
@@ -126,7 +126,7 @@ ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, const VolumeDX& grid, con
     ReadSeedVec(seeds);
     setDX(grid);
     if (seeds.size() > 0) checkGridMatchesSeeds(seeds);
-    gridRad = radiusSteps(LZDrad, del);
+    gridRad = radiusSteps(LZDrad, geometry.spacing);
     prepareRangeMask();
     describeAllSeeds(cutOfSlot());
     mapCounts(seeds);
@@ -136,13 +136,9 @@ ProcessLocal::ProcessLocal(int slotIn, SeedVec& seeds, PropertyWindow window, co
                            float radius)
     : descriptor(initialised), order(initialised.GetOrder()), slot(slotIn), LZDrad(radius) {
     ReadSeedVec(seeds);
-    for (int a = 0; a < 3; ++a) {
-        gs[a] = seeds.gs[a];
-        del[a] = seeds.del[a];
-        cen[a] = seeds.cen[a];
-    }
-    nVoxels = gs[0] * gs[1] * gs[2];
-    gridRad = radiusSteps(LZDrad, del);
+    geometry = seeds.geometry;
+    nVoxels = geometry.counts[0] * geometry.counts[1] * geometry.counts[2];
+    gridRad = radiusSteps(LZDrad, geometry.spacing);
     // Every voxel a seed's cube takes must lie in the window.
     const GridBox needed = descriptorBox(seeds, LZDrad);
     for (int a = 0; a < 3 && seeds.size() > 0; ++a) {
@@ -234,15 +230,15 @@ void ProcessLocal::ReadSeedVec(const SeedVec& seeds) {
 
 GridBox descriptorBox(const SeedVec& seeds, float LZDrad) {
     if (seeds.size() == 0) return GridBox({0, 0, 0}, {-1, -1, -1});
-    const int r = radiusSteps(LZDrad, seeds.del);
+    const int r = radiusSteps(LZDrad, seeds.geometry.spacing);
     GridTriple lo{}, hi{};
     bool first = true;
     for (const Seed& seed : seeds.getSeeds()) {
         const std::array<float, 3> g = seedGridPosition(seeds, seed);
         for (int a = 0; a < 3; ++a) {
             // The cube about the start voxel, as GenLocalVoxels clips it.
-            const int start = startIndex(g[static_cast<std::size_t>(a)], seeds.gs[a]);
-            const long long from = std::max(0, start - r), to = std::min(seeds.gs[a] - 1, start + r);
+            const int start = startIndex(g[static_cast<std::size_t>(a)], seeds.geometry.counts[a]);
+            const long long from = std::max(0, start - r), to = std::min(seeds.geometry.counts[a] - 1, start + r);
             lo[static_cast<std::size_t>(a)] = first ? from : std::min(lo[static_cast<std::size_t>(a)], from);
             hi[static_cast<std::size_t>(a)] = first ? to : std::max(hi[static_cast<std::size_t>(a)], to);
         }
@@ -254,19 +250,21 @@ GridBox descriptorBox(const SeedVec& seeds, float LZDrad) {
 void ProcessLocal::setDX(const VolumeDX& grid) {
     propShared = grid.sharedGrid();
     propValues = propShared.get();
-    grid.getPara(gs[0], gs[1], gs[2], del[0], del[1], del[2], cen[0], cen[1], cen[2]);
+    geometry = grid.geometryFromOrigin();
     nVoxels = grid.size();
     windowLo = {0, 0, 0};
-    windowLen = {gs[0], gs[1], gs[2]};
+    windowLen = {geometry.counts[0], geometry.counts[1], geometry.counts[2]};
 }
 
 void ProcessLocal::checkGridMatchesSeeds(const SeedVec& seeds) const {
     // Seed positions are grid positions of the seed collection; on a grid of
     // other counts they would pick unrelated voxels.
-    if (seeds.gs[0] != gs[0] || seeds.gs[1] != gs[1] || seeds.gs[2] != gs[2]) {
+    const int* seedCounts = seeds.geometry.counts;
+    const int* counts = geometry.counts;
+    if (seedCounts[0] != counts[0] || seedCounts[1] != counts[1] || seedCounts[2] != counts[2]) {
         std::ostringstream text;
-        text << "property grid of slot " << slot << " has counts " << gs[0] << " " << gs[1] << " " << gs[2]
-             << " but the seeds lie on a grid of " << seeds.gs[0] << " " << seeds.gs[1] << " " << seeds.gs[2]
+        text << "property grid of slot " << slot << " has counts " << counts[0] << " " << counts[1] << " " << counts[2]
+             << " but the seeds lie on a grid of " << seedCounts[0] << " " << seedCounts[1] << " " << seedCounts[2]
              << "\n";
         throw FatalError(text.str(), -1);
     }
@@ -292,7 +290,8 @@ bool ProcessLocal::IN_RANGE(float gx, float gy, float gz, int x, int y, int z) c
 std::vector<unsigned char> ProcessLocal::rangeMask(float gx, float gy, float gz) const {
     const int r = gridRad;
     const int W = 2 * r + 1;
-    const std::array<int, 3> start = {startIndex(gx, gs[0]), startIndex(gy, gs[1]), startIndex(gz, gs[2])};
+    const int* counts = geometry.counts;
+    const std::array<int, 3> start = {startIndex(gx, counts[0]), startIndex(gy, counts[1]), startIndex(gz, counts[2])};
     std::vector<unsigned char> mask(static_cast<std::size_t>(W) * W * W);
     std::size_t at = 0;
     for (int i = start[0] - r; i <= start[0] + r; ++i) {
@@ -307,7 +306,8 @@ int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<doubl
     const int r = gridRad;
     const int W = 2 * r + 1;
     localVoxels.assign(static_cast<std::size_t>(W) * W * W, 0.0);
-    const std::array<int, 3> start = {startIndex(gx, gs[0]), startIndex(gy, gs[1]), startIndex(gz, gs[2])};
+    const int* counts = geometry.counts;
+    const std::array<int, 3> start = {startIndex(gx, counts[0]), startIndex(gy, counts[1]), startIndex(gz, counts[2])};
 
     // Every voxel within r of the seed lies within r + 1/2 of the start voxel,
     // so its offset from the start voxel is at most r on each axis: the cube
@@ -325,11 +325,11 @@ int ProcessLocal::GenLocalVoxels(float gx, float gy, float gz, std::vector<doubl
     std::vector<unsigned char> state(static_cast<std::size_t>(P) * P * P, 0);
     for (int li = 0; li < W; ++li) {
         const int x = start[0] - r + li;
-        if (x < 0 || x >= gs[0]) continue;
+        if (x < 0 || x >= geometry.counts[0]) continue;
         for (int lj = 0; lj < W; ++lj) {
             const int y = start[1] - r + lj;
-            if (y < 0 || y >= gs[1]) continue;
-            const int zFrom = std::max(0, start[2] - r), zTo = std::min(gs[2] - 1, start[2] + r);
+            if (y < 0 || y >= geometry.counts[1]) continue;
+            const int zFrom = std::max(0, start[2] - r), zTo = std::min(geometry.counts[2] - 1, start[2] + r);
             const double* values = propValues + windowIndex(x, y, zFrom);
             const unsigned char* range = &inRange[(static_cast<std::size_t>(li) * W + lj) * W];
             unsigned char* row = &state[(static_cast<std::size_t>(li + 1) * P + (lj + 1)) * P + 1];

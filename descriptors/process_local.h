@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid_box.h"
+#include "grid_geometry.h"
 #include "seed_vec.h"
 #include "volume_dx.h"
 #include "zernike_descriptor.h"
@@ -70,7 +71,7 @@ public:
 
     // Each seed's own position in grid coordinates, not rounded.
     void ReadSeedVec(const SeedVec& seeds);
-    // Shares the grid's values and takes its counts, spacing and centre.
+    // Shares the grid's values and takes its geometry.
     void setDX(const VolumeDX& grid);
     // Builds the local cube of a seed at grid position (gx, gy, gz) into
     // `localVoxels` (W^3 values, previous content dropped) and returns r.
@@ -144,9 +145,7 @@ private:
     const double* propValues = nullptr;   // propShared's values, read only
     GridTriple windowLo = {0, 0, 0};      // the window's first grid point
     GridTriple windowLen = {0, 0, 0};     // its points per axis
-    float del[3] = {0, 0, 0};             // spacing in Angstrom
-    float cen[3] = {0, 0, 0};
-    int gs[3] = {0, 0, 0};
+    GridGeometry geometry;                // the seeds' grid
     int nVoxels = 0;
     int nSeedCoords = 0;
     int slot = 0;

@@ -15,11 +15,11 @@ void readMapAndCheckPromises(const std::string& path) {
     } catch (const FatalError&) {
         return;
     }
-    requireThat(map.gs[0] >= 0 && map.gs[1] >= 0 && map.gs[2] >= 0, "grid counts are not negative");
+    requireThat(map.geometry.counts[0] >= 0 && map.geometry.counts[1] >= 0 && map.geometry.counts[2] >= 0, "grid counts are not negative");
     for (int a = 0; a < 3; ++a) {
-        requireThat(map.del[a] >= 0.01f, "the spacing is at least 0.01 Angstrom");
+        requireThat(map.geometry.spacing[a] >= 0.01f, "the spacing is at least 0.01 Angstrom");
         requireThat(std::isfinite(map.min[a]), "the origin is finite");
-        requireThat(std::isfinite(map.cen[a]), "the centre is finite");
+        requireThat(std::isfinite(map.geometry.centre[a]), "the centre is finite");
     }
     const double* values = map.getGrid();
     requireThat(values != nullptr, "a map read has a value array");

@@ -330,7 +330,7 @@ void VolumeDX::readDX(const std::string& path) {
     // origin and spacing that the file does not give keep their values.
     int counts[3] = {0, 0, 0};
     float origin[3] = {min[0], min[1], min[2]};
-    float spacing[3] = {del[0], del[1], del[2]};
+    float spacing[3] = {geometry.spacing[0], geometry.spacing[1], geometry.spacing[2]};
     size_t total = 0;
     std::shared_ptr<double[]> values;
     bool haveCounts = false;
@@ -441,9 +441,9 @@ void VolumeDX::readDX(const std::string& path) {
                   << " more values after the " << total << " the grid counts give; they are ignored\n";
     }
     for (int a = 0; a < 3; ++a) {
-        gs[a] = counts[a];
+        geometry.counts[a] = counts[a];
         min[a] = origin[a];
-        del[a] = spacing[a];
+        geometry.spacing[a] = spacing[a];
     }
     refreshCen();
     grid_ = std::move(values);
@@ -456,12 +456,12 @@ void VolumeDX::writeDX(const std::string& path) const {
             << "# \n"
             << "# POTENTIAL (kT/e)\n"
             << "#\n"
-            << "object 1 class gridpositions counts " << gs[0] << " " << gs[1] << " " << gs[2] << "\n"
+            << "object 1 class gridpositions counts " << geometry.counts[0] << " " << geometry.counts[1] << " " << geometry.counts[2] << "\n"
             << "origin " << min[0] << " " << min[1] << " " << min[2] << "\n"
-            << "delta " << del[0] << " 0 0\n"
-            << "delta 0 " << del[1] << " 0\n"
-            << "delta 0 0 " << del[2] << "\n"
-            << "object 2 class gridconnections counts " << gs[0] << " " << gs[1] << " " << gs[2] << "\n"
+            << "delta " << geometry.spacing[0] << " 0 0\n"
+            << "delta 0 " << geometry.spacing[1] << " 0\n"
+            << "delta 0 0 " << geometry.spacing[2] << "\n"
+            << "object 2 class gridconnections counts " << geometry.counts[0] << " " << geometry.counts[1] << " " << geometry.counts[2] << "\n"
             << "object 3 class array type double rank 0 items " << n << " data follows\n";
         const double* values = grid_.get();
         for (int i = 0; i < n; ++i) {
@@ -511,7 +511,7 @@ CompactCube compactCube(const VolumeDX& grid) {
     int* lo = box.lo;
     int* hi = box.hi;
     const double* values = grid.getGrid();
-    const int nx = grid.gs[0], ny = grid.gs[1], nz = grid.gs[2];
+    const int nx = grid.geometry.counts[0], ny = grid.geometry.counts[1], nz = grid.geometry.counts[2];
     for (int i = 0; values && i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
             const double* row = values + static_cast<std::ptrdiff_t>(i * ny + j) * nz;
@@ -549,14 +549,14 @@ void VolumeDX::makeCompact() {
     int from[3], to[3];
     for (int a = 0; a < 3; ++a) {
         from[a] = std::max(0, box.centre[a] - box.radius);
-        to[a] = std::min(gs[a] - 1, box.centre[a] + box.radius);
+        to[a] = std::min(geometry.counts[a] - 1, box.centre[a] + box.radius);
     }
     for (int i = from[0]; values && i <= to[0]; ++i) {
         for (int j = from[1]; j <= to[1]; ++j) {
             for (int k = from[2]; k <= to[2]; ++k) {
                 const int li = i - box.centre[0] + box.radius, lj = j - box.centre[1] + box.radius,
                           lk = k - box.centre[2] + box.radius;
-                const double v = values[(i * gs[1] + j) * gs[2] + k];
+                const double v = values[(i * geometry.counts[1] + j) * geometry.counts[2] + k];
                 if (v != 0.0) cube[(li * n + lj) * n + lk] = v;
             }
         }
@@ -580,94 +580,45 @@ void VolumeDX::printCompact(const ValueBox& values) const {
 void VolumeDX::announceCompact(const int centre[3], int side) {
     refreshCen();
     float px, py, pz;
-    worldPosition(centre[0], centre[1], centre[2], px, py, pz);
+    geometry.worldPosition(centre[0], centre[1], centre[2], px, py, pz);
     printPara();
     std::cout << centre[0] << ", " << centre[1] << ", " << centre[2] << " -> " << px << "," << py << ", " << pz
               << "\n";
-    setPara(side, side, side, del[0], del[1], del[2], px, py, pz);
+    setGeometry({{side, side, side}, {geometry.spacing[0], geometry.spacing[1], geometry.spacing[2]}, {px, py, pz}});
     printPara();
 }
 
-void VolumeDX::getGs(int& nx, int& ny, int& nz) const {
-    nx = gs[0];
-    ny = gs[1];
-    nz = gs[2];
+GridGeometry VolumeDX::geometryFromOrigin() const {
+    GridGeometry g = geometry;
+    for (int a = 0; a < 3; ++a) g.centre[a] = axisCentre(min[a], geometry.spacing[a], geometry.counts[a]);
+    return g;
 }
 
-void VolumeDX::setGs(int nx, int ny, int nz) {
-    gs[0] = nx;
-    gs[1] = ny;
-    gs[2] = nz;
+void VolumeDX::setGeometry(const GridGeometry& g) {
+    geometry = g;
+    for (int a = 0; a < 3; ++a) min[a] = axisOrigin(geometry.centre[a], geometry.spacing[a], geometry.counts[a]);
 }
 
-void VolumeDX::getDel(float& dx, float& dy, float& dz) const {
-    dx = del[0];
-    dy = del[1];
-    dz = del[2];
-}
-
-void VolumeDX::setDel(float dx, float dy, float dz) {
-    del[0] = dx;
-    del[1] = dy;
-    del[2] = dz;
-}
-
-void VolumeDX::getMin(float& x, float& y, float& z) const {
-    x = min[0];
-    y = min[1];
-    z = min[2];
-}
-
-void VolumeDX::setMin(float x, float y, float z) {
-    min[0] = x;
-    min[1] = y;
-    min[2] = z;
-}
-
-void VolumeDX::getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& dz,
-                       float& cx, float& cy, float& cz) const {
-    getGs(nx, ny, nz);
-    getDel(dx, dy, dz);
-    cx = axisCentre(min[0], del[0], gs[0]);
-    cy = axisCentre(min[1], del[1], gs[1]);
-    cz = axisCentre(min[2], del[2], gs[2]);
-}
-
-void VolumeDX::setPara(int nx, int ny, int nz, float dx, float dy, float dz,
-                       float cx, float cy, float cz) {
-    setGs(nx, ny, nz);
-    setDel(dx, dy, dz);
-    cen[0] = cx;
-    cen[1] = cy;
-    cen[2] = cz;
-    for (int a = 0; a < 3; ++a) min[a] = axisOrigin(cen[a], del[a], gs[a]);
-}
-
-float gridAxisPosition(int index, int count, float spacing, float centre) {
-    const double half = (static_cast<double>(static_cast<float>(count)) - 1.0) / 2.0;
-    return static_cast<float>(static_cast<double>(centre) +
-                              (static_cast<double>(static_cast<float>(index)) - half) * static_cast<double>(spacing));
-}
-
-void VolumeDX::worldPosition(int i, int j, int k, float& x, float& y, float& z) const {
-    x = gridAxisPosition(i, gs[0], del[0], cen[0]);
-    y = gridAxisPosition(j, gs[1], del[1], cen[1]);
-    z = gridAxisPosition(k, gs[2], del[2], cen[2]);
+VolumeDX zeroGrid(const GridGeometry& geometry) {
+    VolumeDX grid;
+    grid.setGeometry(geometry);
+    grid.setGrid(makeGridValues(geometry.size()));
+    return grid;
 }
 
 void VolumeDX::setGrid(std::shared_ptr<double[]> values) { grid_ = std::move(values); }
 
 void VolumeDX::printPara() const {
     std::cout << "Para: \n"
-              << "\tgs: " << gs[0] << " " << gs[1] << " " << gs[2] << " "
-              << "\tcen: " << cen[0] << " " << cen[1] << " " << cen[2] << " "
-              << "\tdel: " << del[0] << " " << del[1] << " " << del[2] << "\n";
+              << "\tgs: " << geometry.counts[0] << " " << geometry.counts[1] << " " << geometry.counts[2] << " "
+              << "\tcen: " << geometry.centre[0] << " " << geometry.centre[1] << " " << geometry.centre[2] << " "
+              << "\tdel: " << geometry.spacing[0] << " " << geometry.spacing[1] << " " << geometry.spacing[2] << "\n";
 }
 
 void VolumeDX::clear() { grid_.reset(); }
 
 void VolumeDX::refreshCen() {
-    for (int a = 0; a < 3; ++a) cen[a] = axisCentre(min[a], del[a], gs[a]);
+    for (int a = 0; a < 3; ++a) geometry.centre[a] = axisCentre(min[a], geometry.spacing[a], geometry.counts[a]);
 }
 
 }  // namespace seedtools

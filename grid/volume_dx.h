@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid_geometry.h"
+
 #include <memory>
 #include <string>
 
@@ -25,10 +27,9 @@ struct ValueBox {
 // Copies share one value array; it is released after its last user lets go.
 class VolumeDX {
 public:
-    float del[3] = {0, 0, 0};  // spacing dx, dy, dz in Angstrom
-    int gs[3] = {0, 0, 0};     // point counts nx, ny, nz
-    float min[3] = {0, 0, 0};  // world position of point (0, 0, 0)
-    float cen[3] = {0, 0, 0};  // centre of the box
+    // Counts, spacing and centre: world positions are taken from these.
+    GridGeometry geometry;
+    float min[3] = {0, 0, 0};  // world position of point (0, 0, 0), as a DX file gives it
 
     void readDX(const std::string& path);
     void writeDX(const std::string& path) const;
@@ -42,18 +43,13 @@ public:
     // without a scan of the grid.
     void printCompact(const ValueBox& values) const;
 
-    void getGs(int& nx, int& ny, int& nz) const;
-    void setGs(int nx, int ny, int nz);
-    void getDel(float& dx, float& dy, float& dz) const;
-    void setDel(float dx, float dy, float dz);
-    void getMin(float& x, float& y, float& z) const;
-    void setMin(float x, float y, float z);
-    // Counts, spacing and the centre derived from the origin (never `cen`).
-    void getPara(int& nx, int& ny, int& nz, float& dx, float& dy, float& dz,
-                 float& cx, float& cy, float& cz) const;
-    void setPara(int nx, int ny, int nz, float dx, float dy, float dz,
-                 float cx, float cy, float cz);
-    void worldPosition(int i, int j, int k, float& x, float& y, float& z) const;
+    // The geometry with its centre derived from the origin, as a map read
+    // from a file defines it. For a grid placed by setGeometry the float
+    // round trip through the origin may move the centre by an ulp; the checks
+    // that a map lies on the seeds' grid compare this form, as a file gives it.
+    GridGeometry geometryFromOrigin() const;
+    // Places the grid: the geometry as given, the origin derived from it.
+    void setGeometry(const GridGeometry& g);
 
     double* getGrid() const { return grid_.get(); }
     const std::shared_ptr<double[]>& sharedGrid() const { return grid_; }
@@ -62,7 +58,7 @@ public:
     void clear();
 
     // nx * ny * nz as the signed 32-bit count the index layout uses.
-    int size() const { return gs[0] * gs[1] * gs[2]; }
+    int size() const { return geometry.counts[0] * geometry.counts[1] * geometry.counts[2]; }
 
 private:
     void refreshCen();
@@ -73,12 +69,10 @@ private:
     std::shared_ptr<double[]> grid_;
 };
 
-// World coordinate of grid index `index` along one axis of `count` points:
-// centre + (index - (count - 1) / 2) * spacing, index and count through float,
-// the arithmetic in double, the result stored as float.
-float gridAxisPosition(int index, int count, float spacing, float centre);
-
 // A fresh array of n zeros.
 std::shared_ptr<double[]> makeGridValues(int n);
+
+// A grid of zeros placed on `geometry`.
+VolumeDX zeroGrid(const GridGeometry& geometry);
 
 }  // namespace seedtools

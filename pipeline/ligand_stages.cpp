@@ -22,13 +22,11 @@ constexpr float kDefaultPocketSizeA = 5.0f;
 float measurePocket(const RunConfig& config, const SurfVec& surfaces) {
     VolumeDX pocket = surfaces.getSurfsDX();
     pocket.makeCompact();
-    int nx, ny, nz;
-    float dx, dy, dz;
-    pocket.getGs(nx, ny, nz);
-    pocket.getDel(dx, dy, dz);
+    const GridGeometry& g = pocket.geometry;
     // Each edge length in float, as the grid stores them.
-    const float size = std::min({static_cast<float>(nx) * dx, static_cast<float>(ny) * dy,
-                                 static_cast<float>(nz) * dz});
+    const float size = std::min({static_cast<float>(g.counts[0]) * g.spacing[0],
+                                 static_cast<float>(g.counts[1]) * g.spacing[1],
+                                 static_cast<float>(g.counts[2]) * g.spacing[2]});
     if (config.writeDx) pocket.writeDX(config.out.pocDx);
     return size;
 }
@@ -56,10 +54,10 @@ std::optional<WholeSurface> cutPocketStage(const RunConfig& config, const std::v
     // Moved, not copied: the whole seeds stay linked to the whole points.
     std::optional<WholeSurface> whole(WholeSurface{std::move(surfaces), std::move(seeds)});
     surfaces.init();
-    static_cast<GridFrame&>(surfaces) = whole->surfaces;
+    surfaces.geometry = whole->surfaces.geometry;
     surfaces.setSurfs(pocketPoints(whole->surfaces, pocket));
     seeds.init();
-    static_cast<GridFrame&>(seeds) = whole->seeds;
+    seeds.geometry = whole->seeds.geometry;
     seeds.setSeeds(seedsOnSurface(whole->seeds, surfaces));
     return whole;
 }

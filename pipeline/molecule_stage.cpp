@@ -75,18 +75,13 @@ void completeMolecule(const RunConfig& config, ProcessPDB& molecule, ProcessPDB 
 
 void mapAtomProperties(const RunConfig& config, std::vector<ATOMStruct> atoms, SurfVec& surfaces, SeedVec& seeds,
                        int threads) {
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    seeds.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
     // Hydrogen bonds are looked for closer in than the descriptor radius:
     // product in double, stored as float.
     const float hbRadius = static_cast<float>(0.8 * static_cast<double>(config.LZDrad));
-    // The mapper holds the atoms for every pass; only the radius changes.
-    MapPdb2Surf mapper;
-    mapper.mapHB(std::move(atoms), hbRadius, nx, ny, nz, dx, dy, dz, cx, cy, cz, &surfaces, &seeds, threads);
-    mapper.setRadius(config.LZDrad);
-    if (config.hasXlogp) mapper.map_XlogP_MHP(threads);
-    if (config.aromaticity) mapper.map_arom_to_grid(threads);
+    const MapPdb2Surf mapper(std::move(atoms), seeds.geometry);
+    mapper.mapHydrogenBonds(surfaces, &seeds, hbRadius, threads);
+    if (config.hasXlogp) mapper.mapHydrophobicity(surfaces, threads);
+    if (config.aromaticity) mapper.mapAromaticity(surfaces, &seeds, config.LZDrad, threads);
 }
 
 }  // namespace seedtools

@@ -175,7 +175,7 @@ void writePropertyGrids(const RunConfig& config, const SurfVec& surfaces) {
 
 void selectByInterval(const RunConfig& config, SeedVec& seeds) {
     std::cout << "START select seed by Interval: "
-              << static_cast<float>(config.seedInterval) * seeds.del[0] << " Angstroms ( every "
+              << static_cast<float>(config.seedInterval) * seeds.geometry.spacing[0] << " Angstroms ( every "
               << config.seedInterval << " seed point )\n";
     std::cout << "REDUCE SEED SIZE FROM: " << seeds.size() << " ";
     SelSeedByInterval(seeds, config.seedInterval);
@@ -200,7 +200,7 @@ std::vector<std::array<double, 3>> latticeAnchors(const RunConfig& config) {
 
 void selectByLattice(const RunConfig& config, SeedVec& seeds) {
     const std::vector<std::array<double, 3>> anchors = latticeAnchors(config);
-    std::cout << "START select seed by lattice: " << static_cast<float>(config.seedInterval) * seeds.del[0]
+    std::cout << "START select seed by lattice: " << static_cast<float>(config.seedInterval) * seeds.geometry.spacing[0]
               << " Angstroms\n";
     std::cout << "REDUCE SEED SIZE FROM: " << seeds.size() << " ";
     SelSeedByLattice(seeds, config.seedInterval, anchors);
@@ -226,11 +226,10 @@ void printSeedSummary(const RunConfig& config, const SeedVec& seeds) {
         seeds.getABC(a, b, c, i);
         std::cout << a << " " << b << " " << c << "\n";
     }
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    seeds.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    std::cout << "SEED PARA: " << nx << " " << ny << " " << nz << " " << dx << " " << dy << " "
-              << dz << " " << cx << " " << cy << " " << cz << "\n";
+    const GridGeometry& g = seeds.geometry;
+    std::cout << "SEED PARA: " << g.counts[0] << " " << g.counts[1] << " " << g.counts[2] << " " << g.spacing[0] << " "
+              << g.spacing[1] << " " << g.spacing[2] << " " << g.centre[0] << " " << g.centre[1] << " " << g.centre[2]
+              << "\n";
     std::cout << "LZDrad: " << config.LZDrad << "\n";
 }
 
@@ -247,15 +246,14 @@ void describeSeeds(const RunConfig& config, const SurfVec& surfaces, SeedVec& se
     const std::vector<ValueBox> boxes = surfaces.valueBoxes(slots);
     // The frame of every property's grid, for the compaction figures.
     VolumeDX frame;
-    frame.setPara(surfaces.gs[0], surfaces.gs[1], surfaces.gs[2], surfaces.del[0], surfaces.del[1], surfaces.del[2],
-                  surfaces.cen[0], surfaces.cen[1], surfaces.cen[2]);
+    frame.setGeometry(surfaces.geometry);
     // Each property is described on the window of its grid that the seeds'
     // cubes read. Properties whose windows together hold no more points than
     // one whole grid, the memory a property took on the whole grid, share one
     // loop over all their seeds: on a pocket all of them do, and the threads
     // wait for one another once rather than once per property.
     const GridBox box = descriptorBox(seeds, config.LZDrad);
-    const std::size_t wholeGrid = static_cast<std::size_t>(std::max(surfaces.gridSize(), 0));
+    const std::size_t wholeGrid = static_cast<std::size_t>(std::max(surfaces.geometry.size(), 0));
     const std::size_t together = std::max<std::size_t>(1, box.size() > 0 ? wholeGrid / box.size() : rows.size());
     const int n = seeds.size();
     for (std::size_t first = 0; first < rows.size(); first += together) {

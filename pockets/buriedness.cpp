@@ -24,9 +24,8 @@ std::vector<std::array<double, 3>> SkyRays::spreadDirections(int directions) {
 
 SkyRays::SkyRays(const VolumeDX& solvent, int directions, float reachA) : values_(solvent.getGrid()) {
     if (directions < 1) throw FatalError("The pocket search needs at least one ray direction\n", 1);
-    solvent.getGs(gs_[0], gs_[1], gs_[2]);
-    float del[3];
-    solvent.getDel(del[0], del[1], del[2]);
+    for (int axis = 0; axis < 3; ++axis) gs_[axis] = solvent.geometry.counts[axis];
+    const float* del = solvent.geometry.spacing;
     const double step = std::min({del[0], del[1], del[2]});
     if (!(step > 0.0)) throw FatalError("The solvent grid of the pocket search has no spacing\n", 1);
     const int samples = static_cast<int>(std::ceil(reachA / step));

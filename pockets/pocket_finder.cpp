@@ -23,11 +23,9 @@ struct Lattice {
 
 Lattice latticeOf(const VolumeDX& solvent, float stepA) {
     Lattice lattice;
-    float dx, dy, dz;
-    solvent.getDel(dx, dy, dz);
-    lattice.step = std::max(1, static_cast<int>(std::lround(stepA / std::min({dx, dy, dz}))));
-    int gs[3];
-    solvent.getGs(gs[0], gs[1], gs[2]);
+    const float* del = solvent.geometry.spacing;
+    lattice.step = std::max(1, static_cast<int>(std::lround(stepA / std::min({del[0], del[1], del[2]}))));
+    const int* gs = solvent.geometry.counts;
     for (int axis = 0; axis < 3; ++axis) lattice.n[axis] = gs[axis] > 0 ? (gs[axis] - 1) / lattice.step + 1 : 0;
     return lattice;
 }
@@ -83,8 +81,7 @@ std::vector<FoundPocket> findPockets(const VolumeDX& solvent, const SurfVec& sur
     if (!solvent.getGrid()) throw FatalError("The pocket search was given a solvent grid without values\n", 1);
     const Lattice lattice = latticeOf(solvent, settings.latticeStepA);
     const SkyRays rays(solvent, settings.directions, settings.reachA);
-    int gs[3];
-    solvent.getGs(gs[0], gs[1], gs[2]);
+    const int* gs = solvent.geometry.counts;
     const double* values = solvent.getGrid();
 
     // Every probe in the solvent, a slab of the lattice per task.
@@ -114,7 +111,7 @@ std::vector<FoundPocket> findPockets(const VolumeDX& solvent, const SurfVec& sur
                 if (label[p] == kNoPocket) continue;
                 FoundPocket& pocket = pockets[static_cast<std::size_t>(label[p])];
                 float x, y, z;
-                solvent.worldPosition(i * lattice.step, j * lattice.step, k * lattice.step, x, y, z);
+                solvent.geometry.worldPosition(i * lattice.step, j * lattice.step, k * lattice.step, x, y, z);
                 pocket.probes.push_back({x, y, z});
                 pocket.cells.push_back({i, j, k});
                 pocket.buriedness.push_back(buriedness[p]);
@@ -124,8 +121,7 @@ std::vector<FoundPocket> findPockets(const VolumeDX& solvent, const SurfVec& sur
 
     // A surface point lines the pocket of its nearest buried probe within
     // reach; of probes equally near, the first on the lattice wins.
-    float del[3];
-    solvent.getDel(del[0], del[1], del[2]);
+    const float* del = solvent.geometry.spacing;
     const int reachSteps = static_cast<int>(std::ceil(settings.liningA / (lattice.step * std::min({del[0], del[1], del[2]}))));
     const double lining2 = static_cast<double>(settings.liningA) * settings.liningA;
     std::vector<int> lines(static_cast<std::size_t>(surfaces.size()), kNoPocket);

@@ -10,7 +10,7 @@ namespace seedtools {
 namespace {
 
 std::string countsText(const VolumeDX& grid) {
-    return std::to_string(grid.gs[0]) + " " + std::to_string(grid.gs[1]) + " " + std::to_string(grid.gs[2]);
+    return std::to_string(grid.geometry.counts[0]) + " " + std::to_string(grid.geometry.counts[1]) + " " + std::to_string(grid.geometry.counts[2]);
 }
 
 // Values of a map that the caller is about to index by its counts.
@@ -63,7 +63,7 @@ void Apbs2DX::calSurf(int margin) {
     if (margin < 1) {
         throw FatalError("calSurf needs a margin of at least 1, not " + std::to_string(margin) + "\n", -1);
     }
-    const int nx = accDX.gs[0], ny = accDX.gs[1], nz = accDX.gs[2];
+    const int nx = accDX.geometry.counts[0], ny = accDX.geometry.counts[1], nz = accDX.geometry.counts[2];
     const int n = accDX.size();
     const double* mask = requireValues(accDX, "accessibility map " + accPath_);
     seedVec_->init();
@@ -97,13 +97,10 @@ void Apbs2DX::calSurf(int margin) {
         }
     }
 
-    int gx, gy, gz;
-    float dx, dy, dz, cx, cy, cz;
-    accDX.getPara(gx, gy, gz, dx, dy, dz, cx, cy, cz);
     surfVec_->reserveSurfs(markCount);
-    surfVec_->setPara(gx, gy, gz, dx, dy, dz, cx, cy, cz);
+    surfVec_->geometry = accDX.geometryFromOrigin();
     seedVec_->reserveSeeds(seedCount);
-    seedVec_->setPara(gx, gy, gz, dx, dy, dz, cx, cy, cz);
+    seedVec_->geometry = accDX.geometryFromOrigin();
 
     for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
@@ -111,7 +108,7 @@ void Apbs2DX::calSurf(int margin) {
                 const int p = (i * ny + j) * nz + k;
                 if (marks[p] == 0) continue;
                 float x, y, z;
-                surfVec_->worldPosition(i, j, k, x, y, z);
+                surfVec_->geometry.worldPosition(i, j, k, x, y, z);
                 Surf point;
                 point.init(x, y, z, i, j, k, p);
                 point.setPro(1.0, 0);
@@ -133,8 +130,8 @@ void Apbs2DX::calSurfPot() {
     // Both maps come from one solver run on one grid; a potential map on
     // another grid would be read out of place or past its end. The surface
     // collection carries the accessibility map's counts.
-    const int nx = surfVec_->gs[0], ny = surfVec_->gs[1], nz = surfVec_->gs[2];
-    if (potDX.gs[0] != nx || potDX.gs[1] != ny || potDX.gs[2] != nz) {
+    const int nx = surfVec_->geometry.counts[0], ny = surfVec_->geometry.counts[1], nz = surfVec_->geometry.counts[2];
+    if (potDX.geometry.counts[0] != nx || potDX.geometry.counts[1] != ny || potDX.geometry.counts[2] != nz) {
         throw FatalError("Potential map " + potPath_ + " has grid counts " + countsText(potDX) +
                              " but accessibility map " + accPath_ + " has " + std::to_string(nx) + " " +
                              std::to_string(ny) + " " + std::to_string(nz) + "\n",

@@ -100,7 +100,7 @@ void SelSeedByLattice(SeedVec& seeds, int n, const std::vector<std::array<double
         points.push_back({x, y, z});
     }
     const PointLattice lattice =
-        latticeOfPoints(anchors.empty() ? points : anchors, static_cast<double>(n) * seeds.del[0]);
+        latticeOfPoints(anchors.empty() ? points : anchors, static_cast<double>(n) * seeds.geometry.spacing[0]);
     std::vector<double> offset(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) offset[i] = latticeOffsetSquared(lattice, points[i]);
     std::vector<int> order(points.size());

@@ -30,13 +30,13 @@ int nearestInRange(const AtomCellGrid& cells, const std::vector<ATOMStruct>& ato
     return nearest;
 }
 
-// Stores the world position of point i as the mapper computes it and
-// returns the point.
-Surf& placePoint(const MapPdb2Surf& mapper, int i, float& x, float& y, float& z) {
-    Surf& point = *mapper.surfVec->getSurf(i);
+// Stores the world position of point i on the mapper's geometry and returns
+// the point.
+Surf& placePoint(const MapPdb2Surf& mapper, SurfVec& surfaces, int i, float& x, float& y, float& z) {
+    Surf& point = *surfaces.getSurf(i);
     int a, b, c;
     point.getABC(a, b, c);
-    mapper.trans2OrgCoor(a, b, c, x, y, z);
+    mapper.geometry().worldPosition(a, b, c, x, y, z);
     point.setXYZ(x, y, z);
     return point;
 }
@@ -44,6 +44,8 @@ Surf& placePoint(const MapPdb2Surf& mapper, int i, float& x, float& y, float& z)
 // The read-only inputs of one nearest-atom pass.
 struct NearestAtomPass {
     const MapPdb2Surf& mapper;
+    SurfVec& surfaces;
+    bool listsWanted;
     const AtomCellGrid& cells;
     int slot;
     float ATOMStruct::*value;
@@ -60,17 +62,17 @@ struct SeedLists {
 // i (position and slot) and its own `lists`, so the points can be handled in
 // any order, or side by side.
 void mapNearestAtomAt(const NearestAtomPass& pass, int i, std::vector<int>& found, SeedLists& lists) {
-    const MapPdb2Surf& m = pass.mapper;
+    const std::vector<ATOMStruct>& atoms = pass.mapper.atoms();
     float x, y, z;
-    Surf& point = placePoint(m, i, x, y, z);
-    const int nearest = nearestInRange(pass.cells, m.pdb, x, y, z, found);
+    Surf& point = placePoint(pass.mapper, pass.surfaces, i, x, y, z);
+    const int nearest = nearestInRange(pass.cells, atoms, x, y, z, found);
     if (found.empty()) return;
-    point.setPro(m.pdb[static_cast<std::size_t>(nearest)].*pass.value, pass.slot);
+    point.setPro(atoms[nearest].*pass.value, pass.slot);
 
-    if (point.getSeedIndex() == -1 || !m.seedVec) return;
+    if (point.getSeedIndex() == -1 || !pass.listsWanted) return;
     lists.atoms.reserve(found.size());
     for (int k : found) {
-        const ATOMStruct& atom = m.pdb[static_cast<std::size_t>(k)];
+        const ATOMStruct& atom = atoms[k];
         lists.atoms.push_back(atom.serial);
         bool seen = false;
         for (int r : lists.residues) seen = seen || r == atom.resSeq;
@@ -87,9 +89,10 @@ struct HydrophobicAtom {
 // The work of one surface point in the hydrophobicity pass; writes only
 // point i. Every contributing atom takes part in list order: the weight never
 // reaches 0, and float sums depend on their order.
-void mapHydrophobicityAt(const MapPdb2Surf& mapper, const std::vector<HydrophobicAtom>& contributors, int i) {
+void mapHydrophobicityAt(const MapPdb2Surf& mapper, SurfVec& surfaces, const std::vector<HydrophobicAtom>& contributors,
+                         int i) {
     float x, y, z;
-    Surf& point = placePoint(mapper, i, x, y, z);
+    Surf& point = placePoint(mapper, surfaces, i, x, y, z);
     float sum = 0.0f;
     for (const HydrophobicAtom& atom : contributors) {
         const float d = floatDistance(x, y, z, atom.x, atom.y, atom.z);
@@ -104,48 +107,14 @@ void mapHydrophobicityAt(const MapPdb2Surf& mapper, const std::vector<Hydrophobi
 
 }  // namespace
 
-void MapPdb2Surf::init() {
-    pdb.clear();
-    radius = 0;
-    resetFrame();
-}
+MapPdb2Surf::MapPdb2Surf(std::vector<ATOMStruct> atoms, const GridGeometry& geometry)
+    : atoms_(std::move(atoms)), geometry_(geometry) {}
 
-void MapPdb2Surf::setUp(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
-                        float dy, float dz, float cx, float cy, float cz, SurfVec* surfs,
-                        SeedVec* seeds) {
-    setPdb(std::move(atoms));
-    setRadius(r);
-    setPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    setSeedVec(seeds);
-    setSurfVec(surfs);
-}
-
-void MapPdb2Surf::mapHB(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
-                        float dy, float dz, float cx, float cy, float cz, SurfVec* surfs,
-                        SeedVec* seeds, int threads) {
-    setUp(std::move(atoms), r, nx, ny, nz, dx, dy, dz, cx, cy, cz, surfs, seeds);
-    mapHBondVec(threads);
-}
-
-void MapPdb2Surf::map_XlogP(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz, float dx,
-                            float dy, float dz, float cx, float cy, float cz, SurfVec* surfs,
-                            SeedVec* seeds, int threads) {
-    setUp(std::move(atoms), r, nx, ny, nz, dx, dy, dz, cx, cy, cz, surfs, seeds);
-    map_XlogP_MHP(threads);
-}
-
-void MapPdb2Surf::map_aromaticity(std::vector<ATOMStruct> atoms, float r, int nx, int ny, int nz,
-                                  float dx, float dy, float dz, float cx, float cy, float cz,
-                                  SurfVec* surfs, SeedVec* seeds, int threads) {
-    setUp(std::move(atoms), r, nx, ny, nz, dx, dy, dz, cx, cy, cz, surfs, seeds);
-    map_arom_to_grid(threads);
-}
-
-void MapPdb2Surf::mapNearestAtomProperty(int slot, float ATOMStruct::*value, int threads) {
-    if (!surfVec) return;
-    const AtomCellGrid cells(pdb, radius);
-    const NearestAtomPass pass{*this, cells, slot, value};
-    const int n = surfVec->size();
+void MapPdb2Surf::mapNearestAtomProperty(SurfVec& surfaces, SeedVec* seeds, float radiusA, int slot,
+                                         float ATOMStruct::*value, int threads) const {
+    const AtomCellGrid cells(atoms_, radiusA);
+    const NearestAtomPass pass{*this, surfaces, seeds != nullptr, cells, slot, value};
+    const int n = surfaces.size();
     PerWorker<std::vector<int>> found(loopWorkers(n, threads));
     std::vector<SeedLists> lists(static_cast<std::size_t>(n));
     runParallelLoop(n, threads, [&](int i, int worker) {
@@ -160,29 +129,29 @@ void MapPdb2Surf::mapNearestAtomProperty(int slot, float ATOMStruct::*value, int
         if (l.atoms.empty()) continue;
         // An index the collection does not hold is reported by getSeed; there
         // is then no seed to give the lists to.
-        Seed* seed = seedVec->getSeed(surfVec->getSurf(i)->getSeedIndex());
+        Seed* seed = seeds->getSeed(surfaces.getSurf(i)->getSeedIndex());
         if (seed) seed->setcAcR(l.atoms, l.residues);
     }
 }
 
-void MapPdb2Surf::mapHBondVec(int threads) { mapNearestAtomProperty(5, &ATOMStruct::hbType, threads); }
+void MapPdb2Surf::mapHydrogenBonds(SurfVec& surfaces, SeedVec* seeds, float radiusA, int threads) const {
+    mapNearestAtomProperty(surfaces, seeds, radiusA, 5, &ATOMStruct::hbType, threads);
+}
 
-void MapPdb2Surf::map_arom_to_grid(int threads) { mapNearestAtomProperty(7, &ATOMStruct::arom, threads); }
+void MapPdb2Surf::mapAromaticity(SurfVec& surfaces, SeedVec* seeds, float radiusA, int threads) const {
+    mapNearestAtomProperty(surfaces, seeds, radiusA, 7, &ATOMStruct::arom, threads);
+}
 
-void MapPdb2Surf::map_XlogP_MHP(int threads) {
-    if (!surfVec) return;
+void MapPdb2Surf::mapHydrophobicity(SurfVec& surfaces, int threads) const {
     std::vector<HydrophobicAtom> contributors;
-    for (const ATOMStruct& atom : pdb)
+    for (const ATOMStruct& atom : atoms_)
         if (atom.xlogp != 0.0f) contributors.push_back({atom.x, atom.y, atom.z, atom.xlogp});
-    runParallelLoop(surfVec->size(), threads, [&](int i, int) { mapHydrophobicityAt(*this, contributors, i); });
+    runParallelLoop(surfaces.size(), threads,
+                    [&](int i, int) { mapHydrophobicityAt(*this, surfaces, contributors, i); });
 }
 
-void MapPdb2Surf::trans2OrgCoor(int a, int b, int c, float& x, float& y, float& z) const {
-    worldPosition(a, b, c, x, y, z);
-}
-
-int MapPdb2Surf::getAtomsInLS(float x, float y, float z, std::vector<int>& list) const {
-    return nearestInRange(AtomCellGrid(pdb, radius), pdb, x, y, z, list);
+int MapPdb2Surf::nearestAtom(float x, float y, float z, float radiusA, std::vector<int>& list) const {
+    return nearestInRange(AtomCellGrid(atoms_, radiusA), atoms_, x, y, z, list);
 }
 
 }  // namespace seedtools

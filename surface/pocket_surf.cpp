@@ -105,7 +105,7 @@ std::vector<DirectionCell> lookFromView(const WorldPoint& view, const LargeVecto
                                         const std::vector<int>& surfaceNear, const SurfVec& surfaces,
                                         float cutoffA, DirectionTable& table, std::vector<int>& touched) {
     const double cutoff = cutoffA;
-    const double xSpacing = surfaces.del[0];
+    const double xSpacing = surfaces.geometry.spacing[0];
     const SurfList& surfs = surfaces.getSurfs();
     float diff[3];
     touched.clear();
@@ -155,20 +155,20 @@ PocketView lookFromViewPoints(const SurfVec& surfaces, const std::vector<WorldPo
     // out its upper ends dropped solvent on one side only, so the pocket's rim
     // turned with the grid's axes, not with the molecule.)
     float g[3];
-    surfaces.gridPosition(centre[0], centre[1], centre[2], g[0], g[1], g[2]);
+    surfaces.geometry.gridPosition(centre[0], centre[1], centre[2], g[0], g[1], g[2]);
     int lo[3], hi[3];
     for (int axis = 0; axis < 3; ++axis) {
-        const float reach = cutoffA / surfaces.del[axis];
+        const float reach = cutoffA / surfaces.geometry.spacing[axis];
         lo[axis] = std::max(0, outwardSteps(g[axis] - reach, -1));
-        hi[axis] = std::min(surfaces.gs[axis], outwardSteps(g[axis] + reach, +1) + 1);
+        hi[axis] = std::min(surfaces.geometry.counts[axis], outwardSteps(g[axis] + reach, +1) + 1);
     }
     const double* solvent = filled.getGrid();
-    const long long ny = surfaces.gs[1], nz = surfaces.gs[2];
+    const long long ny = surfaces.geometry.counts[1], nz = surfaces.geometry.counts[2];
     // A grid point's coordinate along an axis depends on its index there alone.
     std::array<std::vector<float>, 3> position;
     for (int axis = 0; axis < 3; ++axis) {
         for (int i = lo[axis]; i < hi[axis]; ++i) {
-            position[axis].push_back(gridAxisPosition(i, surfaces.gs[axis], surfaces.del[axis], surfaces.cen[axis]));
+            position[axis].push_back(gridAxisPosition(i, surfaces.geometry.counts[axis], surfaces.geometry.spacing[axis], surfaces.geometry.centre[axis]));
         }
     }
     // Reserved for the whole box at once: growing it copies it into fresh
@@ -272,9 +272,9 @@ std::vector<int> findPocketPoints(const SurfVec& surfaces, const std::vector<Wor
                                   const std::string& ligandFile, int threads) {
     // The mask is indexed with the surface's counts; other counts would read
     // outside it.
-    if (!std::equal(filled.gs, filled.gs + 3, surfaces.gs) || !filled.getGrid()) {
-        throw FatalError("solvent grid of " + countsText(filled.gs) + " points does not match the surface grid of " +
-                             countsText(surfaces.gs) + " points\n",
+    if (!std::equal(filled.geometry.counts, filled.geometry.counts + 3, surfaces.geometry.counts) || !filled.getGrid()) {
+        throw FatalError("solvent grid of " + countsText(filled.geometry.counts) + " points does not match the surface grid of " +
+                             countsText(surfaces.geometry.counts) + " points\n",
                          -1);
     }
     const PocketView seen = lookFromViewPoints(surfaces, views, centre, filled, cutoffA, threads);
@@ -288,7 +288,7 @@ std::vector<int> findPocketPoints(const SurfVec& surfaces, const std::vector<Wor
     std::vector<int> points;
     for (int i : pocket) {
         const Surf& s = surfs[static_cast<std::size_t>(i)];
-        if (kept.insert(surfaces.gridKey(s.a, s.b, s.c)).second) points.push_back(i);
+        if (kept.insert(surfaces.geometry.key(s.a, s.b, s.c)).second) points.push_back(i);
     }
     return points;
 }

@@ -20,7 +20,7 @@ SeedList seedsOnSurface(const SeedVec& seeds, SurfVec& surfaces) {
     for (const Surf& s : surfs) {
         const int old = seeds.getSeedIndex(s.a, s.b, s.c);
         const int at = surfaces.getSurfIndex(s.a, s.b, s.c);
-        if (old < 0 || at < 0 || !finished.insert(surfaces.gridKey(s.a, s.b, s.c)).second) continue;
+        if (old < 0 || at < 0 || !finished.insert(surfaces.geometry.key(s.a, s.b, s.c)).second) continue;
         Seed copy = seeds.seedCopy(old);
         copy.setSurf(surfaces, at);
         surfaces.getSurf(at)->setSeedIndex(static_cast<int>(kept.size()));

@@ -32,7 +32,7 @@ SurfaceGraph buildSurfaceGraph(const SurfVec& surfaces, const SeedVec& seeds, co
     for (int i = 0; i < seeds.size(); ++i) {
         int a, b, c;
         seeds.getABC(a, b, c, i);
-        const int t = SeedVec::CHECK_RANGE(a, b, c, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])
+        const int t = SeedVec::CHECK_RANGE(a, b, c, surfaces.geometry.counts[0], surfaces.geometry.counts[1], surfaces.geometry.counts[2])
                           ? surfaces.getSurfIndex(a, b, c)
                           : -1;
         if (t >= 0) {
@@ -104,11 +104,6 @@ std::vector<float> surfaceDistancesFrom(const SurfaceGraph& graph, int n, int i,
     return distance;
 }
 
-bool sameGrid(const GridFrame& one, const GridFrame& other) {
-    return std::equal(one.gs, one.gs + 3, other.gs) && std::equal(one.del, one.del + 3, other.del) &&
-           std::equal(one.cen, one.cen + 3, other.cen);
-}
-
 }  // namespace
 
 void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads) {
@@ -116,7 +111,7 @@ void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, int threads) {
 }
 
 void mapDistBtwSeeds(SeedVec& seeds, const SurfVec& surfaces, const SurfaceAdjacency& adjacency, int threads) {
-    if (!sameGrid(seeds, surfaces)) {
+    if (seeds.geometry != surfaces.geometry) {
         throw FatalError("Surface grid parameters are matched with Seed grid parameters! \n", 1);
     }
     // The seed-table lookups happen here; the walks read only the graph.

@@ -39,9 +39,9 @@ void writeSeeds(std::ostream& out, const SeedVec& seeds, const ProcessPDB* molec
     LabelledHeaderOf<double> header;
     header.seedCount = seeds.size();
     for (std::size_t k = 0; k < 3; ++k) {
-        header.gridCounts[k] = seeds.gs[k];
-        header.spacing[k] = seeds.del[k];
-        header.centre[k] = seeds.cen[k];
+        header.gridCounts[k] = seeds.geometry.counts[k];
+        header.spacing[k] = seeds.geometry.spacing[k];
+        header.centre[k] = seeds.geometry.centre[k];
     }
     writeLabelledHeader(out, header);
     // The blocks of a batch of seeds are formatted side by side, each in a

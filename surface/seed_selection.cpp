@@ -42,7 +42,7 @@ void removeNei(const SeedVec& seeds, AvailableSeeds& available, int a, int b, in
     long long lo[3], len[3];
     for (int axis = 0; axis < 3; ++axis) {
         lo[axis] = std::max<long long>(centre[axis] - half, 0);
-        const long long hi = std::min<long long>(centre[axis] + half, seeds.gs[axis] - 1LL);
+        const long long hi = std::min<long long>(centre[axis] + half, seeds.geometry.counts[axis] - 1LL);
         len[axis] = std::max<long long>(hi - lo[axis] + 1, 0);
     }
     // Whether a grid point joins depends on the point alone (a seed there,
@@ -142,7 +142,7 @@ void SelSeedByAtm_from_PQR(SeedVec& seeds, const std::string& pqrFile, float rad
     AvailableSeeds available(seeds.size());
 
     // Quotients in float, rounding in double.
-    const float dx = seeds.del[0];
+    const float dx = seeds.geometry.spacing[0];
     const int r = roundedSteps(static_cast<double>(radiusA / dx));
     const float halfWidthA = 3.5f;
     const int w = roundedSteps(static_cast<double>(halfWidthA / dx));
@@ -150,7 +150,7 @@ void SelSeedByAtm_from_PQR(SeedVec& seeds, const std::string& pqrFile, float rad
     SeedList chosen;
     for (const ATOMStruct& atom : atoms) {
         float fa, fb, fc;
-        seeds.gridPosition(atom.x, atom.y, atom.z, fa, fb, fc);
+        seeds.geometry.gridPosition(atom.x, atom.y, atom.z, fa, fb, fc);
         int g[3];
         if (!truncatedIndex(fa, g[0]) || !truncatedIndex(fb, g[1]) || !truncatedIndex(fc, g[2])) continue;
 
@@ -159,7 +159,7 @@ void SelSeedByAtm_from_PQR(SeedVec& seeds, const std::string& pqrFile, float rad
         int from[3], to[3];
         for (int axis = 0; axis < 3; ++axis) {
             from[axis] = static_cast<int>(std::max<long long>(-w, -static_cast<long long>(g[axis])));
-            to[axis] = static_cast<int>(std::min<long long>(w - 1LL, seeds.gs[axis] - 1LL - g[axis]));
+            to[axis] = static_cast<int>(std::min<long long>(w - 1LL, seeds.geometry.counts[axis] - 1LL - g[axis]));
         }
         int best = -1;
         float bestDist = 9999.0f;

@@ -17,7 +17,7 @@ std::string missingSeed(int i) { return "cannot find seed with ind " + std::to_s
 }  // namespace
 
 void SeedVec::init() {
-    resetFrame();
+    geometry = GridGeometry();
     seeds_.clear();
     abcIndex_ = GridIndexTable();
 }
@@ -64,18 +64,18 @@ const Seed* SeedVec::getSeed(int a, int b, int c) const {
 
 int SeedVec::getSeedIndex(int a, int b, int c) const {
     if (abcIndex_.empty()) mapSeedABC();
-    const int position = abcIndex_.find(gridKey(a, b, c));
+    const int position = abcIndex_.find(geometry.key(a, b, c));
     // A table built before the list was replaced may name a position the
     // list no longer has.
     return position < size() ? position : -1;
 }
 
 void SeedVec::mapSeedABC() const {
-    abcIndex_.restart(gridSize());
+    abcIndex_.restart(geometry.size());
     for (int i = 0; i < size(); ++i) {
         int a, b, c;
         seeds_[static_cast<std::size_t>(i)].getABC(a, b, c);
-        abcIndex_.put(gridKey(a, b, c), i);
+        abcIndex_.put(geometry.key(a, b, c), i);
     }
 }
 
@@ -94,13 +94,13 @@ int SeedVec::IN_RANGE(int a1, int b1, int c1, int a2, int b2, int c2, float r) {
 }
 
 VolumeDX SeedVec::getSeedsDX() const {
-    VolumeDX grid = makeEmptyGrid();
+    VolumeDX grid = zeroGrid(geometry);
     double* values = grid.getGrid();
-    const long long n = gridSize();
+    const long long n = geometry.size();
     for (const Seed& s : seeds_) {
         int a, b, c;
         s.getABC(a, b, c);
-        const long long key = gridKey(a, b, c);
+        const long long key = geometry.key(a, b, c);
         // A seed off the grid has no cell to mark.
         if (key < 0 || key >= n) continue;
         values[key] = 1.0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid_frame.h"
+#include "grid_geometry.h"
 #include "grid_index_table.h"
 #include "seed.h"
 #include "volume_dx.h"
@@ -9,17 +9,18 @@
 
 namespace seedtools {
 
-// The seeds of a run with the accessibility map's grid parameters (cen, del,
-// gs from GridFrame). A seed's position in the list is its index, and the
+// The seeds of a run on the accessibility map's grid geometry. A seed's position in the list is its index, and the
 // surface point it sits on carries that index as its seedIndex.
 //
 // The grid-position table maps the grid index of each seed's surface point to
 // the seed's position. It describes the list as it was when it was last built:
 // a lookup builds it when it holds no entry, mapSeedABC rebuilds it, and
 // setSeeds rebuilds it for the new list. pushSeed leaves it as it is.
-class SeedVec : public GridFrame {
+class SeedVec {
 public:
-    // Parameters 0, an empty list, an empty table.
+    GridGeometry geometry;
+
+    // Geometry 0, an empty list, an empty table.
     void init();
     void clear() { init(); }
 

@@ -2,7 +2,7 @@
 
 #include "grid_box.h"
 
-#include "grid_frame.h"
+#include "grid_geometry.h"
 #include "grid_index_table.h"
 #include "surf.h"
 #include "volume_dx.h"
@@ -12,8 +12,8 @@
 
 namespace seedtools {
 
-// The surface points of a run with the accessibility map's grid parameters
-// (cen, del, gs from GridFrame). A point's position in the list is its index.
+// The surface points of a run on the accessibility map's grid geometry. A
+// point's position in the list is its index.
 //
 // Seeds link to a point by the list they were linked in and the index in it.
 // Replacing the list (setSurfs, init, assignment) gives the collection a new
@@ -23,8 +23,10 @@ namespace seedtools {
 // The grid-position table describes the list as it was when it was last built:
 // a lookup builds it when it holds no entry, mapSurfABC rebuilds it, and
 // setSurfs rebuilds it for the new list. pushSurf leaves it as it is.
-class SurfVec : public GridFrame {
+class SurfVec {
 public:
+    GridGeometry geometry;
+
     SurfVec();
     // Copies hold their own list: a copy's points are not the original's.
     SurfVec(const SurfVec& other);
@@ -33,7 +35,7 @@ public:
     // collection's points; `other` is left with a new empty list.
     SurfVec(SurfVec&& other);
 
-    // Parameters 0, a new empty list, an empty table.
+    // Geometry 0, a new empty list, an empty table.
     void init();
 
     void reserveSurfs(int n);

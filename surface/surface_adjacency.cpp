@@ -14,7 +14,7 @@ void appendSurfaceNeighbours(const SurfVec& surfaces, int a, int b, int c, std::
             for (int dc = -1; dc <= 1; ++dc) {
                 if (da == 0 && db == 0 && dc == 0) continue;
                 const int qa = a + da, qb = b + db, qc = c + dc;
-                if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
+                if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.geometry.counts[0], surfaces.geometry.counts[1], surfaces.geometry.counts[2])) continue;
                 const int t = surfaces.getSurfIndex(qa, qb, qc);
                 if (t >= 0) out.push_back(t);
             }
@@ -31,7 +31,7 @@ SurfaceAdjacency surfaceAdjacency(const SurfVec& surfaces, int threads) {
     // surface is linked on this thread alone.
     bool onGrid = n > 0;
     for (const Surf& p : points) {
-        onGrid = onGrid && SeedVec::CHECK_RANGE(p.a, p.b, p.c, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2]);
+        onGrid = onGrid && SeedVec::CHECK_RANGE(p.a, p.b, p.c, surfaces.geometry.counts[0], surfaces.geometry.counts[1], surfaces.geometry.counts[2]);
     }
     if (n > 0) surfaces.getSurfIndex(points[0].a, points[0].b, points[0].c);
     if (!onGrid) threads = 1;

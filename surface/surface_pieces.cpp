@@ -97,7 +97,7 @@ int keepSeedsOnMainPiece(SeedVec& seeds, const SurfVec& surfaces, const std::vec
     for (int i = 0; i < seeds.size(); ++i) {
         int a, b, c;
         seeds.getABC(a, b, c, i);
-        if (!SeedVec::CHECK_RANGE(a, b, c, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
+        if (!SeedVec::CHECK_RANGE(a, b, c, surfaces.geometry.counts[0], surfaces.geometry.counts[1], surfaces.geometry.counts[2])) continue;
         const int t = surfaces.getSurfIndex(a, b, c);
         if (t < 0) continue;
         const int p = piece[static_cast<std::size_t>(t)];

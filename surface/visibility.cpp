@@ -22,31 +22,25 @@ namespace {
 
 using Offset = std::array<int, 3>;
 
-bool sameGrid(const VolumeDX& mask, const SeedVec& seeds) {
-    int m[3], s[3];
-    float md[6], sd[6];
-    mask.getPara(m[0], m[1], m[2], md[0], md[1], md[2], md[3], md[4], md[5]);
-    seeds.getPara(s[0], s[1], s[2], sd[0], sd[1], sd[2], sd[3], sd[4], sd[5]);
-    return std::equal(m, m + 3, s) && std::equal(md, md + 6, sd);
-}
+bool sameGrid(const VolumeDX& mask, const SeedVec& seeds) { return mask.geometryFromOrigin() == seeds.geometry; }
 
 // Point counts of the shell's box per axis from the radius, made odd and at
 // least 7, with the messages that say so.
 std::array<int, 3> shellCounts(const VolumeDX& mask, float radiusA) {
     std::array<int, 3> n;
     for (int axis = 0; axis < 3; ++axis) {
-        n[axis] = roundedSteps(static_cast<double>(radiusA) * (1.0 / static_cast<double>(mask.del[axis])));
+        n[axis] = roundedSteps(static_cast<double>(radiusA) * (1.0 / static_cast<double>(mask.geometry.spacing[axis])));
     }
     if (n[0] <= 6 || n[1] <= 6 || n[2] <= 6) {
         std::cout << "radius too small readjusting radius from " << radiusA << " to "
-                  << static_cast<double>(mask.del[0]) * 6.0 << "\n";
+                  << static_cast<double>(mask.geometry.spacing[0]) * 6.0 << "\n";
         n = {7, 7, 7};
     }
     for (int axis = 0; axis < 3; ++axis) {
         if (n[axis] % 2 != 0) continue;
         n[axis] += 1;
         std::cout << "readjusting radius from " << radiusA << " to "
-                  << static_cast<float>(n[axis]) * mask.del[axis] << "\n";
+                  << static_cast<float>(n[axis]) * mask.geometry.spacing[axis] << "\n";
     }
     return n;
 }
@@ -85,7 +79,7 @@ std::vector<Offset> shellOffsets(const std::array<int, 3>& n) {
 // border sees the same whichever way the map is turned.
 double shellVisibility(const VolumeDX& mask, const std::vector<Offset>& shell, int a, int b, int c) {
     const double* values = mask.getGrid();
-    const int nx = mask.gs[0], ny = mask.gs[1], nz = mask.gs[2];
+    const int nx = mask.geometry.counts[0], ny = mask.geometry.counts[1], nz = mask.geometry.counts[2];
     int open = 0;
     for (const Offset& o : shell) {
         const long long qa = static_cast<long long>(a) + o[0];
@@ -121,7 +115,7 @@ public:
                 low_[axis] = std::min(low_[axis], o[axis]);
                 high_[axis] = std::max(high_[axis], o[axis]);
             }
-            steps_.push_back((static_cast<long long>(o[0]) * mask.gs[1] + o[1]) * mask.gs[2] + o[2]);
+            steps_.push_back((static_cast<long long>(o[0]) * mask.geometry.counts[1] + o[1]) * mask.geometry.counts[2] + o[2]);
         }
     }
 
@@ -129,11 +123,11 @@ public:
         const int point[3] = {a, b, c};
         bool inside = true;
         for (int axis = 0; axis < 3; ++axis) {
-            inside = inside && point[axis] + low_[axis] >= 1 && point[axis] + high_[axis] < mask_.gs[axis] - 1;
+            inside = inside && point[axis] + low_[axis] >= 1 && point[axis] + high_[axis] < mask_.geometry.counts[axis] - 1;
         }
         if (!inside) return shellVisibility(mask_, shell_, a, b, c);
         const unsigned char* centre =
-            positive_.data() + (static_cast<long long>(a) * mask_.gs[1] + b) * mask_.gs[2] + c;
+            positive_.data() + (static_cast<long long>(a) * mask_.geometry.counts[1] + b) * mask_.geometry.counts[2] + c;
         int open = 0;
         for (long long step : steps_) open += centre[step];
         return static_cast<double>(open) / static_cast<double>(shell_.size());
@@ -154,8 +148,8 @@ private:
 class GridLookup {
 public:
     template <typename PositionOf, typename TableAt>
-    GridLookup(const GridFrame& frame, int members, PositionOf positionOf, TableAt tableAt)
-        : ny_(frame.gs[1]), nz_(frame.gs[2]), at_(static_cast<std::size_t>(std::max(frame.gridSize(), 0)), -1) {
+    GridLookup(const GridGeometry& frame, int members, PositionOf positionOf, TableAt tableAt)
+        : ny_(frame.counts[1]), nz_(frame.counts[2]), at_(static_cast<std::size_t>(std::max(frame.size(), 0)), -1) {
         for (int t = 0; t < members; ++t) {
             int a, b, c;
             positionOf(t, a, b, c);
@@ -176,13 +170,13 @@ private:
 
 GridLookup seedLookup(const SeedVec& seeds) {
     return GridLookup(
-        seeds, seeds.size(), [&](int t, int& a, int& b, int& c) { seeds.getABC(a, b, c, t); },
+        seeds.geometry, seeds.size(), [&](int t, int& a, int& b, int& c) { seeds.getABC(a, b, c, t); },
         [&](int a, int b, int c) { return seeds.getSeedIndex(a, b, c); });
 }
 
 GridLookup surfaceLookup(const SurfVec& surfaces) {
     return GridLookup(
-        surfaces, surfaces.size(),
+        surfaces.geometry, surfaces.size(),
         [&](int t, int& a, int& b, int& c) {
             const Surf& point = *surfaces.getSurf(t);
             a = point.a;
@@ -209,12 +203,12 @@ Sum orderFreeSum(std::vector<double>& values) {
 class OccupiedRows {
 public:
     OccupiedRows(const SeedVec& seeds, const GridLookup& lookup)
-        : ny_(seeds.gs[1]), wordsPerRow_((seeds.gs[2] + kPad + 63) / 64 + 1) {
-        words_.assign(static_cast<std::size_t>(std::max(seeds.gs[0], 0)) * std::max(ny_, 0) * wordsPerRow_, 0);
+        : ny_(seeds.geometry.counts[1]), wordsPerRow_((seeds.geometry.counts[2] + kPad + 63) / 64 + 1) {
+        words_.assign(static_cast<std::size_t>(std::max(seeds.geometry.counts[0], 0)) * std::max(ny_, 0) * wordsPerRow_, 0);
         for (int t = 0; t < seeds.size(); ++t) {
             int a, b, c;
             seeds.getABC(a, b, c, t);
-            if (!SeedVec::CHECK_RANGE(a, b, c, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+            if (!SeedVec::CHECK_RANGE(a, b, c, seeds.geometry.counts[0], seeds.geometry.counts[1], seeds.geometry.counts[2])) continue;
             if (lookup.at(a, b, c) == -1) continue;
             const std::size_t bit = static_cast<std::size_t>(c + kPad);
             words_[row(a, b) + bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -265,9 +259,9 @@ void smoothSeedVisibility(SeedVec& seeds, const std::vector<char>& smoothed, int
         all[static_cast<std::size_t>(s)].getABC(a, b, c);
         near.clear();
         // The values go into a sorted sum, so the order they are met in is free.
-        if (SeedVec::CHECK_RANGE(a, b, c, seeds.gs[0], seeds.gs[1], seeds.gs[2])) {
-            for (int i = std::max(a - 2, 0); i <= std::min(a + 2, seeds.gs[0] - 1); ++i) {
-                for (int j = std::max(b - 2, 0); j <= std::min(b + 2, seeds.gs[1] - 1); ++j) {
+        if (SeedVec::CHECK_RANGE(a, b, c, seeds.geometry.counts[0], seeds.geometry.counts[1], seeds.geometry.counts[2])) {
+            for (int i = std::max(a - 2, 0); i <= std::min(a + 2, seeds.geometry.counts[0] - 1); ++i) {
+                for (int j = std::max(b - 2, 0); j <= std::min(b + 2, seeds.geometry.counts[1] - 1); ++j) {
                     for (unsigned bits = occupied.window(i, j, c); bits != 0; bits &= bits - 1) {
                         const int k = c - 2 + __builtin_ctz(bits);
                         near.push_back(before[static_cast<std::size_t>(lookup.at(i, j, k))]);
@@ -280,7 +274,7 @@ void smoothSeedVisibility(SeedVec& seeds, const std::vector<char>& smoothed, int
             for (int i = -2; i <= 2; ++i) {
                 for (int j = -2; j <= 2; ++j) {
                     for (int k = -2; k <= 2; ++k) {
-                        if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+                        if (!SeedVec::CHECK_RANGE(a + i, b + j, c + k, seeds.geometry.counts[0], seeds.geometry.counts[1], seeds.geometry.counts[2])) continue;
                         const int t = lookup.at(a + i, b + j, c + k);
                         if (t != -1) near.push_back(before[static_cast<std::size_t>(t)]);
                     }
@@ -308,7 +302,7 @@ void forSurfaceNeighbours(const SurfVec& surfaces, const GridLookup& lookup, int
         for (int j = -1; j <= 1; ++j) {
             for (int k = -1; k <= 1; ++k) {
                 const int qa = point.a + i, qb = point.b + j, qc = point.c + k;
-                if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.gs[0], surfaces.gs[1], surfaces.gs[2])) continue;
+                if (!SeedVec::CHECK_RANGE(qa, qb, qc, surfaces.geometry.counts[0], surfaces.geometry.counts[1], surfaces.geometry.counts[2])) continue;
                 const int q = lookup.at(qa, qb, qc);
                 if (q >= 0) visit(q);
             }
@@ -480,7 +474,7 @@ struct SeedsRead {
 SeedsRead seedsRead(const SeedVec& seeds, const SurfVec& surfaces, const VisibilityNeeds& needs) {
     constexpr char kSmoothed = 1, kScanned = 2;
     constexpr int kSpreadReach = 1, kSmoothingReach = 2;
-    const int radius = VisibilitySnapshot::radiusSteps(seeds, needs.histogramRadiusA);
+    const int radius = VisibilitySnapshot::radiusSteps(seeds.geometry, needs.histogramRadiusA);
     std::vector<std::pair<GridTriple, int>> boxes;
     boxes.reserve(needs.points.size() + needs.centres.size());
     for (int t : needs.points) boxes.push_back({tripleOf(*surfaces.getSurf(t)), kSpreadReach});
@@ -497,7 +491,7 @@ SeedsRead seedsRead(const SeedVec& seeds, const SurfVec& surfaces, const Visibil
     }
     for (int axis = 0; axis < 3; ++axis) {
         lo[axis] = std::max(lo[axis], 0LL);
-        hi[axis] = std::min(hi[axis], static_cast<long long>(seeds.gs[axis]) - 1);
+        hi[axis] = std::min(hi[axis], static_cast<long long>(seeds.geometry.counts[axis]) - 1);
     }
     GridZone zone(GridBox(lo, hi));
     for (const auto& [centre, reach] : boxes) zone.add(centre, reach, kSmoothed);
@@ -559,7 +553,7 @@ void Visibility::SurfVisFor(const VisibilityShell& shell, const VolumeDX& mask, 
     bool onGrid = shell.usable();
     for (int t : needs.points) {
         const Surf* point = surfaces.getSurf(t);
-        onGrid = onGrid && point && SeedVec::CHECK_RANGE(point->a, point->b, point->c, seeds.gs[0], seeds.gs[1], seeds.gs[2]);
+        onGrid = onGrid && point && SeedVec::CHECK_RANGE(point->a, point->b, point->c, seeds.geometry.counts[0], seeds.geometry.counts[1], seeds.geometry.counts[2]);
     }
     if (!onGrid) {
         SurfVis(shell, mask, seeds, surfaces, threads);
@@ -579,9 +573,9 @@ VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, flo
     if (nBins_ < 1) {
         throw FatalError("visibility histogram bin width " + std::to_string(binWidth) + " gives no bins\n", -1);
     }
-    r_ = radiusSteps(seeds, radiusA);
+    r_ = radiusSteps(seeds.geometry, radiusA);
     side_ = std::max(r_, 1);
-    for (int axis = 0; axis < 3; ++axis) cells_[axis] = std::max(1, (seeds.gs[axis] + side_ - 1) / side_);
+    for (int axis = 0; axis < 3; ++axis) cells_[axis] = std::max(1, (seeds.geometry.counts[axis] + side_ - 1) / side_);
 
     // Only seeds that the grid table names at their own point are filed:
     // exactly the seeds a scan of the cube around a seed would find.
@@ -591,7 +585,7 @@ VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, flo
     for (int t = 0; t < n; ++t) {
         int p[3];
         seeds.getABC(p[0], p[1], p[2], t);
-        if (!SeedVec::CHECK_RANGE(p[0], p[1], p[2], seeds.gs[0], seeds.gs[1], seeds.gs[2])) continue;
+        if (!SeedVec::CHECK_RANGE(p[0], p[1], p[2], seeds.geometry.counts[0], seeds.geometry.counts[1], seeds.geometry.counts[2])) continue;
         if (seeds.getSeedIndex(p[0], p[1], p[2]) != t) continue;
         cellOf[static_cast<std::size_t>(t)] = cellIndex(p[0] / side_, p[1] / side_, p[2] / side_);
         ++first_[static_cast<std::size_t>(cellOf[static_cast<std::size_t>(t)]) + 1];
@@ -608,9 +602,9 @@ VisibilitySnapshot::VisibilitySnapshot(const SeedVec& seeds, float binWidth, flo
     }
 }
 
-int VisibilitySnapshot::radiusSteps(const GridFrame& frame, float radiusA) {
+int VisibilitySnapshot::radiusSteps(const GridGeometry& frame, float radiusA) {
     // The spacings are summed in float, the mean and the quotient taken in double.
-    const float spacingSum = frame.del[0] + frame.del[1] + frame.del[2];
+    const float spacingSum = frame.spacing[0] + frame.spacing[1] + frame.spacing[2];
     return roundedSteps(static_cast<double>(radiusA) / (static_cast<double>(spacingSum) / 3.0));
 }
 

@@ -94,7 +94,7 @@ public:
 
     // The radius in grid steps on the seeds' grid: the histograms count the
     // seeds strictly closer than this to their centre.
-    static int radiusSteps(const GridFrame& frame, float radiusA);
+    static int radiusSteps(const GridGeometry& frame, float radiusA);
 
     // [nBins, h1 .. hnBins]: the slot-4 values of the filed seeds strictly
     // within the radius of grid point (a, b, c); values of 1 or more, or not a

@@ -247,9 +247,9 @@ TEST_F(DmsoExample, PocketSizeRunTakesItsRadiusFromTheCompactedPocket) {
     // The pocket size is the smallest edge of the written pocket grid.
     VolumeDX pocket;
     pocket.readDX(dir.file("run_poc.dx"));
-    const float size = std::min({static_cast<float>(pocket.gs[0]) * pocket.del[0],
-                                 static_cast<float>(pocket.gs[1]) * pocket.del[1],
-                                 static_cast<float>(pocket.gs[2]) * pocket.del[2]});
+    const float size = std::min({static_cast<float>(pocket.geometry.counts[0]) * pocket.geometry.spacing[0],
+                                 static_cast<float>(pocket.geometry.counts[1]) * pocket.geometry.spacing[1],
+                                 static_cast<float>(pocket.geometry.counts[2]) * pocket.geometry.spacing[2]});
     const float radius = pocketSizeRadius(size);
     std::ostringstream line;
     line << "TEST: Prad " << radius << " maxPR " << size;

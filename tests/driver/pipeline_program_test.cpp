@@ -64,9 +64,9 @@ struct MapSurface {
 
     explicit MapSurface(const std::string& path) {
         map.readDX(path);
-        nx = map.gs[0];
-        ny = map.gs[1];
-        nz = map.gs[2];
+        nx = map.geometry.counts[0];
+        ny = map.geometry.counts[1];
+        nz = map.geometry.counts[2];
         surface.assign(static_cast<size_t>(map.size()), 0);
         seed = surface;
         const double* v = map.getGrid();
@@ -86,7 +86,7 @@ struct MapSurface {
         }
     }
     size_t key(int i, int j, int k) const { return static_cast<size_t>((i * ny + j) * nz + k); }
-    void position(int i, int j, int k, float& x, float& y, float& z) const { map.worldPosition(i, j, k, x, y, z); }
+    void position(int i, int j, int k, float& x, float& y, float& z) const { map.geometry.worldPosition(i, j, k, x, y, z); }
     long seeds() const { return std::count(seed.begin(), seed.end(), 1); }
 };
 
@@ -283,7 +283,7 @@ TEST(SeeddescWallRun, PrintsItsStagesWritesTheFourGridsAndDescribesEverySeed) {
     hb.readDX(dir.file("w_hb.dx"));
     const MapSurface& w = wall();
     for (const VolumeDX* g : {&su, &seedGrid, &hb}) {
-        EXPECT_EQ(std::vector<int>(g->gs, g->gs + 3), (std::vector<int>{14, 18, 18}));
+        EXPECT_EQ(std::vector<int>(g->geometry.counts, g->geometry.counts + 3), (std::vector<int>{14, 18, 18}));
         EXPECT_EQ(std::vector<float>(g->min, g->min + 3), std::vector<float>(w.map.min, w.map.min + 3));
     }
     const std::vector<char> reached = hbondMarks();

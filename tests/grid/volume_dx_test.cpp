@@ -22,16 +22,20 @@ namespace {
 
 VolumeDX makeGrid(int nx, int ny, int nz, float d, float ox, float oy, float oz, std::vector<double> values) {
     VolumeDX g;
-    g.setGs(nx, ny, nz);
-    g.setDel(d, d, d);
-    g.setMin(ox, oy, oz);
+    g.geometry.counts[0] = nx;
+    g.geometry.counts[1] = ny;
+    g.geometry.counts[2] = nz;
+    for (float& spacing : g.geometry.spacing) spacing = d;
+    g.min[0] = ox;
+    g.min[1] = oy;
+    g.min[2] = oz;
     auto array = makeGridValues(nx * ny * nz);
     for (size_t i = 0; i < values.size(); ++i) array[i] = values[i];
     g.setGrid(array);
     return g;
 }
 
-int index(const VolumeDX& g, int i, int j, int k) { return (i * g.gs[1] + j) * g.gs[2] + k; }
+int index(const VolumeDX& g, int i, int j, int k) { return (i * g.geometry.counts[1] + j) * g.geometry.counts[2] + k; }
 
 VolumeDX readFromText(const ScratchDir& dir, const std::string& text) {
     VolumeDX g;
@@ -74,19 +78,19 @@ TEST(VolumeDXRead, TakesCountsOriginSpacingAndValuesInIndexOrder) {
                               "1.0 2.5e-01 abc\n"
                               "-4 5 6e2\n" +
                                   std::string(kTrailer));
-    EXPECT_EQ(g.gs[0], 2);
-    EXPECT_EQ(g.gs[1], 1);
-    EXPECT_EQ(g.gs[2], 3);
+    EXPECT_EQ(g.geometry.counts[0], 2);
+    EXPECT_EQ(g.geometry.counts[1], 1);
+    EXPECT_EQ(g.geometry.counts[2], 3);
     EXPECT_FLOAT_EQ(g.min[0], -6.002f);
     EXPECT_FLOAT_EQ(g.min[1], 1.5f);
     EXPECT_FLOAT_EQ(g.min[2], 2.0f);
-    EXPECT_FLOAT_EQ(g.del[0], 0.5f);
-    EXPECT_FLOAT_EQ(g.del[1], 0.25f);
-    EXPECT_FLOAT_EQ(g.del[2], 2.0f);
+    EXPECT_FLOAT_EQ(g.geometry.spacing[0], 0.5f);
+    EXPECT_FLOAT_EQ(g.geometry.spacing[1], 0.25f);
+    EXPECT_FLOAT_EQ(g.geometry.spacing[2], 2.0f);
     // cen = min + del * (n - 1) / 2 is refreshed by reading.
-    EXPECT_FLOAT_EQ(g.cen[0], -5.752f);
-    EXPECT_FLOAT_EQ(g.cen[1], 1.5f);
-    EXPECT_FLOAT_EQ(g.cen[2], 4.0f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[0], -5.752f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[1], 1.5f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[2], 4.0f);
     // A token that is not a number reads as 0.
     const std::vector<double> expected = {1.0, 0.25, 0.0, -4.0, 5.0, 600.0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(g.getGrid()[i], expected[i]) << i;
@@ -162,9 +166,9 @@ TEST(VolumeDXRead, TakesTheDiagonalOfOffDiagonalDeltaLines) {
                               "delta 0.6 0.7 1.25\n"
                               "object 3 class array type double rank 0 items 1 data follows\n"
                               "7\n");
-    EXPECT_FLOAT_EQ(g.del[0], 0.5f);
-    EXPECT_FLOAT_EQ(g.del[1], 0.75f);
-    EXPECT_FLOAT_EQ(g.del[2], 1.25f);
+    EXPECT_FLOAT_EQ(g.geometry.spacing[0], 0.5f);
+    EXPECT_FLOAT_EQ(g.geometry.spacing[1], 0.75f);
+    EXPECT_FLOAT_EQ(g.geometry.spacing[2], 1.25f);
 }
 
 TEST(VolumeDXRead, HashGluedToAWordIsNoCommentAndKeywordsAfterItCount) {
@@ -276,8 +280,8 @@ TEST(VolumeDXRead, CorruptedMapsAreRefusedWithFileAndReasonAndLeaveTheGridAlone)
                 EXPECT_EQ(e.message, "Corrupted DX file " + path + c.reason) << c.name;
                 EXPECT_EQ(e.status, 1) << c.name;
             }
-            EXPECT_EQ(g.gs[0], 1) << c.name;
-            EXPECT_EQ(g.del[0], 0.5f) << c.name;
+            EXPECT_EQ(g.geometry.counts[0], 1) << c.name;
+            EXPECT_EQ(g.geometry.spacing[0], 0.5f) << c.name;
             EXPECT_EQ(g.getGrid()[0], 42.0) << c.name;
         }
     }
@@ -302,12 +306,12 @@ TEST(VolumeDXRead, GzippedMapGivesTheGridOfItsText) {
     // The gzip magic decides, not the name.
     packed.readDX(writeGzip(dir, "map.dat", text));
     for (int a = 0; a < 3; ++a) {
-        EXPECT_EQ(packed.gs[a], plain.gs[a]);
+        EXPECT_EQ(packed.geometry.counts[a], plain.geometry.counts[a]);
         EXPECT_EQ(packed.min[a], plain.min[a]);
-        EXPECT_EQ(packed.del[a], plain.del[a]);
+        EXPECT_EQ(packed.geometry.spacing[a], plain.geometry.spacing[a]);
     }
-    EXPECT_EQ(plain.gs[1], 50);
-    EXPECT_EQ(plain.del[2], 0.75f);
+    EXPECT_EQ(plain.geometry.counts[1], 50);
+    EXPECT_EQ(plain.geometry.spacing[2], 0.75f);
     ASSERT_EQ(plain.size(), 120000);
     EXPECT_EQ(plain.getGrid()[119999], -119.999);
     for (int i = 0; i < plain.size(); ++i) ASSERT_EQ(packed.getGrid()[i], plain.getGrid()[i]) << i;
@@ -338,7 +342,7 @@ TEST(VolumeDXRead, TruncatedOrCorruptGzipStreamIsNamedSoAndLeavesTheGridAlone) {
             EXPECT_EQ(e.message.rfind("The gzip stream of " + path + " is " + c.reason, 0), 0u) << e.message;
             EXPECT_EQ(e.status, 1);
         }
-        EXPECT_EQ(g.gs[0], 1) << c.name;
+        EXPECT_EQ(g.geometry.counts[0], 1) << c.name;
         EXPECT_EQ(g.getGrid()[0], 42.0) << c.name;
     }
 }
@@ -399,7 +403,7 @@ TEST(VolumeDXRead, OriginAndSpacingMustBeFiniteNumbersAndTheSpacingReal) {
     // The same map with its three delta lines reads.
     VolumeDX g;
     g.readDX(dir.write("good.dx", counts + origin + deltas + data));
-    EXPECT_EQ(g.del[2], 0.5f);
+    EXPECT_EQ(g.geometry.spacing[2], 0.5f);
 }
 
 TEST(VolumeDXWrite, SmallGridsGiveTheExactFileText) {
@@ -418,7 +422,9 @@ TEST(VolumeDXWrite, SmallGridsGiveTheExactFileText) {
     ScratchDir dir;
     for (const Case& c : cases) {
         VolumeDX g = makeGrid(1, 1, c.nz, 1.0f, 0.5f, -1.0f, 2.0f, c.values);
-        g.setDel(1.0f, 0.25f, 3.0f);
+        g.geometry.spacing[0] = 1.0f;
+        g.geometry.spacing[1] = 0.25f;
+        g.geometry.spacing[2] = 3.0f;
         g.writeDX(dir.file("out.dx"));
         const std::string n = std::to_string(c.nz);
         EXPECT_EQ(readText(dir.file("out.dx")),
@@ -442,20 +448,20 @@ TEST(VolumeDXWrite, RoundTripKeepsParametersAndValuesToSixDigits) {
     std::vector<double> values;
     for (int i = 0; i < 3 * 4 * 5; ++i) values.push_back(std::sin(i * 0.7) * std::pow(10.0, i % 9 - 4));
     VolumeDX g = makeGrid(3, 4, 5, 0.375f, -6.002f, 17.5f, 1e-3f, values);
-    g.setDel(0.375f, 1.5f, 0.5f);
+    g.geometry.spacing[0] = 0.375f;
+        g.geometry.spacing[1] = 1.5f;
+        g.geometry.spacing[2] = 0.5f;
     ScratchDir dir;
     g.writeDX(dir.file("a.dx"));
     VolumeDX back;
     back.readDX(dir.file("a.dx"));
     for (int a = 0; a < 3; ++a) {
-        EXPECT_EQ(back.gs[a], g.gs[a]);
+        EXPECT_EQ(back.geometry.counts[a], g.geometry.counts[a]);
         EXPECT_EQ(back.min[a], g.min[a]);
-        EXPECT_EQ(back.del[a], g.del[a]);
+        EXPECT_EQ(back.geometry.spacing[a], g.geometry.spacing[a]);
     }
-    int n[3];
-    float d[3], c[3];
-    g.getPara(n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2]);
-    for (int a = 0; a < 3; ++a) EXPECT_EQ(back.cen[a], c[a]);
+    const GridGeometry fromOrigin = g.geometryFromOrigin();
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(back.geometry.centre[a], fromOrigin.centre[a]);
     for (int i = 0; i < g.size(); ++i) {
         std::ostringstream six;
         six << values[i];
@@ -477,31 +483,31 @@ TEST(VolumeDXWrite, UnopenableOutputIsReportedWithItsName) {
     }
 }
 
-TEST(VolumeDXParameters, GetParaDerivesTheCentreFromTheOriginAfterSetMin) {
+TEST(VolumeDXParameters, TheGeometryFromTheOriginFollowsAMovedOrigin) {
     VolumeDX g;
-    g.setPara(97, 97, 97, 0.5f, 0.5f, 0.5f, 17.998f, 17.789f, 20.455f);
+    g.setGeometry({{97, 97, 97}, {0.5f, 0.5f, 0.5f}, {17.998f, 17.789f, 20.455f}});
     EXPECT_FLOAT_EQ(g.min[0], -6.002f);
-    g.setMin(0.0f, 1.0f, 2.0f);
-    EXPECT_EQ(g.cen[0], 17.998f);  // setMin leaves cen as it was
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    g.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    EXPECT_EQ(nx, 97);
-    EXPECT_EQ(dz, 0.5f);
-    EXPECT_FLOAT_EQ(cx, 24.0f);
-    EXPECT_FLOAT_EQ(cy, 25.0f);
-    EXPECT_FLOAT_EQ(cz, 26.0f);
+    g.min[0] = 0.0f;
+    g.min[1] = 1.0f;
+    g.min[2] = 2.0f;
+    EXPECT_EQ(g.geometry.centre[0], 17.998f);  // moving the origin leaves the centre as it was
+    const GridGeometry fromOrigin = g.geometryFromOrigin();
+    EXPECT_EQ(fromOrigin.counts[0], 97);
+    EXPECT_EQ(fromOrigin.spacing[2], 0.5f);
+    EXPECT_FLOAT_EQ(fromOrigin.centre[0], 24.0f);
+    EXPECT_FLOAT_EQ(fromOrigin.centre[1], 25.0f);
+    EXPECT_FLOAT_EQ(fromOrigin.centre[2], 26.0f);
 }
 
 TEST(VolumeDXParameters, TransformToRunsFromTheOriginToTheFarCorner) {
     VolumeDX g;
-    g.setPara(5, 3, 8, 0.5f, 2.0f, 0.25f, 1.0f, -2.0f, 3.0f);
+    g.setGeometry({{5, 3, 8}, {0.5f, 2.0f, 0.25f}, {1.0f, -2.0f, 3.0f}});
     float x, y, z;
-    g.worldPosition(0, 0, 0, x, y, z);
+    g.geometry.worldPosition(0, 0, 0, x, y, z);
     EXPECT_FLOAT_EQ(x, g.min[0]);
     EXPECT_FLOAT_EQ(y, g.min[1]);
     EXPECT_FLOAT_EQ(z, g.min[2]);
-    g.worldPosition(4, 2, 7, x, y, z);
+    g.geometry.worldPosition(4, 2, 7, x, y, z);
     EXPECT_FLOAT_EQ(x, 2.0f);
     EXPECT_FLOAT_EQ(y, 0.0f);
     EXPECT_FLOAT_EQ(z, 3.875f);
@@ -509,7 +515,7 @@ TEST(VolumeDXParameters, TransformToRunsFromTheOriginToTheFarCorner) {
 
 TEST(VolumeDXParameters, PrintParaWritesCountsCentreAndSpacing) {
     VolumeDX g;
-    g.setPara(30, 5, 5, 0.5f, 0.5f, 1e-5f, 8.25f, 3.0f, 2500000.0f);
+    g.setGeometry({{30, 5, 5}, {0.5f, 0.5f, 1e-5f}, {8.25f, 3.0f, 2500000.0f}});
     CoutCapture out;
     g.printPara();
     EXPECT_EQ(out.text(), "Para: \n\tgs: 30 5 5 \tcen: 8.25 3 2.5e+06 \tdel: 0.5 0.5 1e-05\n");
@@ -524,7 +530,7 @@ TEST(VolumeDXValues, CopiesShareOneArrayReleasedAfterItsLastUser) {
     b.getGrid()[1] = 5.0;
     EXPECT_EQ(a.getGrid()[1], 5.0);
     EXPECT_EQ(c.getGrid()[1], 5.0);
-    EXPECT_EQ(c.gs[0], 2);
+    EXPECT_EQ(c.geometry.counts[0], 2);
 
     a.setGrid(makeGridValues(2));
     EXPECT_EQ(a.getGrid()[1], 0.0);
@@ -561,7 +567,7 @@ TEST(VolumeDXCompact, LineFromTenToTwentyLandsInAFifteenCube) {
         }
         // Same world position as in the old grid: origin + index * spacing.
         float x, y, z;
-        g.worldPosition(i - 8, 7, 7, x, y, z);
+        g.geometry.worldPosition(i - 8, 7, 7, x, y, z);
         EXPECT_FLOAT_EQ(x, 1.0f + 0.5f * i);
         EXPECT_FLOAT_EQ(y, 3.0f);
         EXPECT_FLOAT_EQ(z, 4.5f);
@@ -588,8 +594,8 @@ TEST(VolumeDXCompact, ExtentOneKeepsOnlyTheLowerEnd) {
     g.makeCompact();
     EXPECT_EQ(g.size(), 1);
     EXPECT_EQ(g.getGrid()[0], 7.0);
-    EXPECT_FLOAT_EQ(g.cen[0], 4.0f);
-    EXPECT_FLOAT_EQ(g.cen[1], 1.0f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[0], 4.0f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[1], 1.0f);
 }
 
 TEST(VolumeDXCompact, PrintCompactPrintsWhatMakeCompactPrintsAndChangesNothing) {
@@ -607,8 +613,8 @@ TEST(VolumeDXCompact, PrintCompactPrintsWhatMakeCompactPrintsAndChangesNothing) 
         printed = out.text();
     }
     EXPECT_EQ(g.getGrid(), before.getGrid());
-    EXPECT_EQ(g.gs[0], 9);
-    EXPECT_FLOAT_EQ(g.cen[0], before.cen[0]);
+    EXPECT_EQ(g.geometry.counts[0], 9);
+    EXPECT_FLOAT_EQ(g.geometry.centre[0], before.geometry.centre[0]);
     CoutCapture out;
     g.makeCompact();
     EXPECT_EQ(printed, out.text());
@@ -626,24 +632,24 @@ TEST(VolumeDXCompact, RefusesACubeBeyondTheGridSizeLimit) {
                   "Cannot compact the grid: a cube of 1399999 points per side exceeds the grid size limit\n");
         EXPECT_EQ(e.status, -1);
     }
-    EXPECT_EQ(g.gs[2], 1000000);
+    EXPECT_EQ(g.geometry.counts[2], 1000000);
 }
 
 TEST(VolumeDXRealMap, ApbsAccessibilityMapOfFkbp) {
     const std::string map = exampleMap("protein_smol.dx");
     VolumeDX g;
     g.readDX(map);
-    EXPECT_EQ(g.gs[0], 97);
-    EXPECT_EQ(g.gs[1], 97);
-    EXPECT_EQ(g.gs[2], 97);
+    EXPECT_EQ(g.geometry.counts[0], 97);
+    EXPECT_EQ(g.geometry.counts[1], 97);
+    EXPECT_EQ(g.geometry.counts[2], 97);
     EXPECT_FLOAT_EQ(g.min[0], -6.002f);
     EXPECT_FLOAT_EQ(g.min[1], -6.211f);
     EXPECT_FLOAT_EQ(g.min[2], -3.545f);
-    for (float d : g.del) EXPECT_EQ(d, 0.5f);
+    for (float d : g.geometry.spacing) EXPECT_EQ(d, 0.5f);
     // The grid is centred on the ligand.
-    EXPECT_FLOAT_EQ(g.cen[0], 17.998f);
-    EXPECT_FLOAT_EQ(g.cen[1], 17.789f);
-    EXPECT_FLOAT_EQ(g.cen[2], 20.455f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[0], 17.998f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[1], 17.789f);
+    EXPECT_FLOAT_EQ(g.geometry.centre[2], 20.455f);
     int ones = 0, zeros = 0;
     for (int i = 0; i < g.size(); ++i) {
         ones += g.getGrid()[i] == 1.0;

@@ -271,7 +271,7 @@ TEST(LocalRecords, RefusesAGridThatDoesNotFitTheSeeds) {
         EXPECT_EQ(e.status, -1);
     }
     VolumeDX noValues;
-    noValues.setPara(15, 15, 15, 1, 1, 1, 0, 0, 0);
+    noValues.setGeometry({{15, 15, 15}, {1, 1, 1}, {0, 0, 0}});
     EXPECT_THROW(ProcessLocal(0, scene.seeds, noValues, kOrder, kRadius), FatalError);
 }
 

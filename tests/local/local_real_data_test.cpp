@@ -57,7 +57,7 @@ using Voxel = std::array<int, 3>;
 std::vector<double> referenceCube(const ProcessLocal& local, const VolumeDX& grid, std::array<float, 3> g) {
     const int r = local.getGridRad();
     const int W = 2 * r + 1;
-    const int* n = grid.gs;
+    const int* n = grid.geometry.counts;
     Voxel start;
     for (int axis = 0; axis < 3; ++axis) {
         start[axis] = std::min(std::max(static_cast<int>(std::floor(g[axis] + 0.5)), 0), n[axis] - 1);
@@ -176,7 +176,7 @@ TEST(LocalRealData, WindowsOfTheSeedsBoxInOneLoopGiveTheRecordsOfWholeGrids) {
     const auto offCentre = [&](const Seed& seed) {
         int a, b, c;
         seed.getABC(a, b, c);
-        const int d[3] = {a - p.shape.gs[0] / 2, b - p.shape.gs[1] / 2, c - p.shape.gs[2] / 2};
+        const int d[3] = {a - p.shape.geometry.counts[0] / 2, b - p.shape.geometry.counts[1] / 2, c - p.shape.geometry.counts[2] / 2};
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     };
     std::stable_sort(all.begin(), all.end(),
@@ -195,7 +195,7 @@ TEST(LocalRealData, WindowsOfTheSeedsBoxInOneLoopGiveTheRecordsOfWholeGrids) {
     for (int a = 0; a < 3; ++a) ASSERT_GT(box.lo()[a], 0) << "axis " << a;
     // The window holds the grid's values over the box.
     const std::shared_ptr<double[]> potentialWindow = p.surfaces.windowValues(3, box);
-    const int* n = p.potential.gs;
+    const int* n = p.potential.geometry.counts;
     for (long long x = box.lo()[0]; x <= box.hi()[0]; ++x)
         for (long long y = box.lo()[1]; y <= box.hi()[1]; ++y)
             for (long long z = box.lo()[2]; z <= box.hi()[2]; ++z) {

@@ -17,7 +17,7 @@ using VoxelValue = std::function<double(int x, int y, int z)>;
 // point (7, 7, 7) of a 15-point grid lies at (0, 0, 0).
 inline VolumeDX makeGrid(int n, const VoxelValue& value) {
     VolumeDX grid;
-    grid.setPara(n, n, n, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    grid.setGeometry({{n, n, n}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}});
     grid.setGrid(makeGridValues(n * n * n));
     double* values = grid.getGrid();
     for (int x = 0; x < n; ++x) {
@@ -36,8 +36,8 @@ struct LocalScene {
     int n;
 
     explicit LocalScene(int edge) : n(edge) {
-        surfaces.setPara(n, n, n, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        seeds.setPara(n, n, n, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        surfaces.geometry = {{n, n, n}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+        seeds.geometry = {{n, n, n}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
         surfaces.reserveSurfs(n * n * n);
     }
 
@@ -49,7 +49,7 @@ struct LocalScene {
                 for (int z = 0; z < n; ++z) {
                     if (!onSurface(x, y, z)) continue;
                     float wx, wy, wz;
-                    surfaces.worldPosition(x, y, z, wx, wy, wz);
+                    surfaces.geometry.worldPosition(x, y, z, wx, wy, wz);
                     Surf s;
                     s.init(wx, wy, wz, x, y, z, (x * n + y) * n + z);
                     s.setPro(1.0, 0);
@@ -64,7 +64,7 @@ struct LocalScene {
     // grid steps off that point.
     void addSeed(int x, int y, int z, std::array<float, 3> shift = {0, 0, 0}) {
         float wx, wy, wz;
-        surfaces.worldPosition(x, y, z, wx, wy, wz);
+        surfaces.geometry.worldPosition(x, y, z, wx, wy, wz);
         Seed s;
         s.init(wx + shift[0], wy + shift[1], wz + shift[2]);
         s.setSurf(surfaces, surfaces.getSurfIndex(x, y, z));

@@ -51,7 +51,7 @@ TEST(DescriptorRadius, RadiusInGridStepsIsTheIntegerPartOfTheLargestQuotientPlus
     };
     for (const Case& c : cases) {
         VolumeDX grid = makeGrid(3, [](int, int, int) { return 0.0; });
-        grid.setPara(3, 3, 3, c.spacing[0], c.spacing[1], c.spacing[2], 0, 0, 0);
+        grid.setGeometry({{3, 3, 3}, {c.spacing[0], c.spacing[1], c.spacing[2]}, {0, 0, 0}});
         SeedVec noSeeds;
         const ProcessLocal local(0, noSeeds, grid, 1, c.radius);
         EXPECT_EQ(local.getGridRad(), c.steps) << c.radius << " A at " << c.spacing[0] << " " << c.spacing[1] << " "
@@ -69,7 +69,7 @@ TEST(DescriptorRadius, RefusesARadiusThatGivesNoCube) {
     const Case cases[] = {{6.0f, 0.0f}, {-5.0f, 1.0f}, {1.0e6f, 1.0f}, {NAN, 1.0f}};
     for (const Case& c : cases) {
         VolumeDX grid = makeGrid(3, [](int, int, int) { return 1.0; });
-        grid.setPara(3, 3, 3, c.spacing, c.spacing, c.spacing, 0, 0, 0);
+        grid.setGeometry({{3, 3, 3}, {c.spacing, c.spacing, c.spacing}, {0, 0, 0}});
         SeedVec noSeeds;
         try {
             ProcessLocal local(0, noSeeds, grid, 1, c.radius);

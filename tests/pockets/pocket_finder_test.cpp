@@ -23,13 +23,13 @@ struct DrawnMolecule {
 
 void draw(DrawnMolecule& m, int n, const std::function<bool(double, double, double)>& inside) {
     VolumeDX grid;
-    grid.setPara(n, n, n, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
+    grid.setGeometry({{n, n, n}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}});
     std::shared_ptr<double[]> values(new double[static_cast<std::size_t>(n) * n * n]);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             for (int k = 0; k < n; ++k) {
                 float x, y, z;
-                grid.worldPosition(i, j, k, x, y, z);
+                grid.geometry.worldPosition(i, j, k, x, y, z);
                 // The builder's interior mask: 1 inside, 0 in the solvent.
                 values[static_cast<std::size_t>((i * n + j) * n + k)] = inside(x, y, z) ? 1.0 : 0.0;
             }

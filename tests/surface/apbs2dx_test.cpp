@@ -99,7 +99,7 @@ TEST(Apbs2DX, EnclosedSolventPointGivesOneSeedAndSevenSurfacePoints) {
         EXPECT_EQ(s.getPro(3), 0.0);  // no potential map
         EXPECT_EQ(s.getSeedIndex(), s.index == 13 ? 0 : -1);
         float x, y, z;
-        m.builder.accDX.worldPosition(s.a, s.b, s.c, x, y, z);
+        m.builder.accDX.geometry.worldPosition(s.a, s.b, s.c, x, y, z);
         EXPECT_EQ(s.x, x);
         EXPECT_EQ(s.y, y);
         EXPECT_EQ(s.z, z);
@@ -111,17 +111,11 @@ TEST(Apbs2DX, EnclosedSolventPointGivesOneSeedAndSevenSurfacePoints) {
     EXPECT_EQ(ey, 2.5f);
     EXPECT_EQ(ez, 3.5f);
 
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    m.seeds.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    EXPECT_EQ(nx * ny * nz, 27);
-    EXPECT_EQ(dz, 0.5f);
-    EXPECT_EQ(cy, 2.5f);
-    int snx, sny, snz;
-    float sdx, sdy, sdz, scx, scy, scz;
-    m.surfaces.getPara(snx, sny, snz, sdx, sdy, sdz, scx, scy, scz);
-    EXPECT_TRUE(snx == nx && sny == ny && snz == nz && sdx == dx && sdy == dy && sdz == dz && scx == cx &&
-                scy == cy && scz == cz);
+    const GridGeometry& g = m.seeds.geometry;
+    EXPECT_EQ(g.size(), 27);
+    EXPECT_EQ(g.spacing[2], 0.5f);
+    EXPECT_EQ(g.centre[1], 2.5f);
+    EXPECT_TRUE(m.surfaces.geometry == g);
 
     EXPECT_EQ(m.surfaces.size(), 7);
     ASSERT_EQ(m.seeds.size(), 1);
@@ -133,10 +127,8 @@ TEST(Apbs2DX, EnclosedSolventPointGivesOneSeedAndSevenSurfacePoints) {
     EXPECT_EQ(m.builder.accDX.getGrid(), nullptr);
     EXPECT_EQ(sum(filled), 1.0);
     EXPECT_EQ(filled.getGrid()[13], 1.0);
-    float ox, oy, oz;
-    filled.getMin(ox, oy, oz);
-    EXPECT_EQ(ox, 1.0f);
-    EXPECT_EQ(oz, 3.0f);
+    EXPECT_EQ(filled.min[0], 1.0f);
+    EXPECT_EQ(filled.min[2], 3.0f);
     m.builder.clear();
     EXPECT_EQ(m.builder.filledDX.getGrid(), nullptr);
 }
@@ -148,7 +140,7 @@ TEST(Apbs2DX, UniformMapsGiveNoSurface) {
         m.build(writeMap(dir, "acc.dx", 5, 4, 6, mapOf(5, 4, 6, value, {}, value)));
         EXPECT_EQ(m.surfaces.size(), 0) << value;
         EXPECT_EQ(m.seeds.size(), 0) << value;
-        EXPECT_EQ(m.seeds.gs[1], 4);
+        EXPECT_EQ(m.seeds.geometry.counts[1], 4);
         m.builder.calSurfFilled();
         EXPECT_EQ(sum(m.builder.filledDX), value == 1.0 ? 120.0 : 0.0) << value;
     }

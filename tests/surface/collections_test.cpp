@@ -15,11 +15,11 @@ using namespace seedtools;
 
 namespace {
 
-Surf pointAt(const GridFrame& frame, int a, int b, int c) {
+Surf pointAt(const GridGeometry& frame, int a, int b, int c) {
     float x, y, z;
     frame.worldPosition(a, b, c, x, y, z);
     Surf s;
-    s.init(x, y, z, a, b, c, static_cast<int>(frame.gridKey(a, b, c)));
+    s.init(x, y, z, a, b, c, static_cast<int>(frame.key(a, b, c)));
     return s;
 }
 
@@ -30,10 +30,10 @@ struct Model {
     SeedVec seeds;
 
     Model(const std::vector<std::vector<int>>& points) {
-        surfaces.setPara(10, 20, 30, 0.5f, 0.5f, 0.5f, 1.0f, 2.0f, 3.0f);
-        seeds.setPara(10, 20, 30, 0.5f, 0.5f, 0.5f, 1.0f, 2.0f, 3.0f);
+        surfaces.geometry = {{10, 20, 30}, {0.5f, 0.5f, 0.5f}, {1.0f, 2.0f, 3.0f}};
+        seeds.geometry = {{10, 20, 30}, {0.5f, 0.5f, 0.5f}, {1.0f, 2.0f, 3.0f}};
         for (const auto& p : points) {
-            const int s = surfaces.pushSurf(pointAt(surfaces, p[0], p[1], p[2]));
+            const int s = surfaces.pushSurf(pointAt(surfaces.geometry, p[0], p[1], p[2]));
             if (!p[3]) continue;
             Seed seed;
             seed.init(surfaces.getSurf(s)->x, surfaces.getSurf(s)->y, surfaces.getSurf(s)->z);
@@ -49,10 +49,10 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(SurfVec, FindsAPointByGridKeyWithoutATableBuiltBefore) {
     SurfVec surfaces;
-    surfaces.setPara(10, 20, 30, 1, 1, 1, 0, 0, 0);
-    EXPECT_EQ(surfaces.gridKey(1, 2, 3), 663);
-    surfaces.pushSurf(pointAt(surfaces, 0, 0, 0));
-    surfaces.pushSurf(pointAt(surfaces, 1, 2, 3));
+    surfaces.geometry = {{10, 20, 30}, {1, 1, 1}, {0, 0, 0}};
+    EXPECT_EQ(surfaces.geometry.key(1, 2, 3), 663);
+    surfaces.pushSurf(pointAt(surfaces.geometry, 0, 0, 0));
+    surfaces.pushSurf(pointAt(surfaces.geometry, 1, 2, 3));
     EXPECT_EQ(surfaces.getSurfIndex(1, 2, 3), 1);
     EXPECT_EQ(surfaces.getSurf(1, 2, 3), surfaces.getSurf(1));
     // The key is formed without a range test: (1, 1, 33) is key 663 too.
@@ -67,12 +67,12 @@ TEST(SurfVec, FindsAPointByGridKeyWithoutATableBuiltBefore) {
 
 TEST(SurfVec, TableDescribesTheListAsLastBuiltAndLaterPointsWin) {
     SurfVec surfaces;
-    surfaces.setPara(10, 20, 30, 1, 1, 1, 0, 0, 0);
+    surfaces.geometry = {{10, 20, 30}, {1, 1, 1}, {0, 0, 0}};
     EXPECT_EQ(surfaces.getSurf(1, 2, 3), nullptr);  // built on an empty list: stays empty
-    surfaces.pushSurf(pointAt(surfaces, 1, 2, 3));
+    surfaces.pushSurf(pointAt(surfaces.geometry, 1, 2, 3));
     EXPECT_EQ(surfaces.getSurfIndex(1, 2, 3), 0);  // empty table: built on lookup
-    surfaces.pushSurf(pointAt(surfaces, 1, 2, 3));
-    surfaces.pushSurf(pointAt(surfaces, 4, 5, 6));
+    surfaces.pushSurf(pointAt(surfaces.geometry, 1, 2, 3));
+    surfaces.pushSurf(pointAt(surfaces.geometry, 4, 5, 6));
     EXPECT_EQ(surfaces.getSurfIndex(1, 2, 3), 0);
     EXPECT_EQ(surfaces.getSurfIndex(4, 5, 6), -1);
     surfaces.mapSurfABC();
@@ -80,7 +80,7 @@ TEST(SurfVec, TableDescribesTheListAsLastBuiltAndLaterPointsWin) {
     EXPECT_EQ(surfaces.getSurfIndex(4, 5, 6), 2);
 
     // A new list comes with its own table.
-    surfaces.setSurfs({pointAt(surfaces, 4, 5, 6)});
+    surfaces.setSurfs({pointAt(surfaces.geometry, 4, 5, 6)});
     EXPECT_EQ(surfaces.getSurfIndex(4, 5, 6), 0);
     EXPECT_EQ(surfaces.getSurfIndex(1, 2, 3), -1);
 }
@@ -102,11 +102,7 @@ TEST(SurfVec, IndexAccessCopiesAndInit) {
     EXPECT_EQ(copy.getSurf(1, 2, 3), copy.getSurf(0));
 
     m.surfaces.init();
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    m.surfaces.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    EXPECT_EQ(nx + ny + nz, 0);
-    EXPECT_EQ(dx + dy + dz + cx + cy + cz, 0.0f);
+    EXPECT_TRUE(m.surfaces.geometry == GridGeometry());
     EXPECT_EQ(m.surfaces.size(), 0);
     EXPECT_EQ(m.surfaces.getSurf(1, 2, 3), nullptr);
     // The seed still reaches the point it was linked to.
@@ -117,29 +113,21 @@ TEST(SurfVec, AMoveTakesTheListTheSeedsAreLinkedTo) {
     Model m({{1, 2, 3, 0}, {2, 2, 3, 1}});
     SurfVec moved(std::move(m.surfaces));
     ASSERT_EQ(moved.size(), 2);
-    EXPECT_EQ(moved.gs[2], 30);
+    EXPECT_EQ(moved.geometry.counts[2], 30);
     EXPECT_EQ(moved.getSurfIndex(2, 2, 3), 1);
     m.seeds.getSeed(0)->setPro(0.75, 4);
     EXPECT_EQ(moved.getSurf(1)->getPro(4), 0.75);
     // The collection moved from holds a new empty list that works as one.
     EXPECT_EQ(m.surfaces.size(), 0);
     EXPECT_EQ(m.surfaces.getSurfIndex(2, 2, 3), -1);
-    EXPECT_EQ(m.surfaces.pushSurf(pointAt(m.surfaces, 4, 4, 4)), 0);
+    EXPECT_EQ(m.surfaces.pushSurf(pointAt(m.surfaces.geometry, 4, 4, 4)), 0);
     m.surfaces.mapSurfABC();
     EXPECT_EQ(m.surfaces.getSurfIndex(4, 4, 4), 0);
     EXPECT_EQ(moved.size(), 2);
 }
 
-TEST(GridFrame, TransformsMatchTheGridAndInvertEachOther) {
-    GridFrame frame;
-    frame.setPara(97, 95, 61, 0.5f, 0.375f, 1.1f, 17.998f, 17.789f, 20.455f);
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    frame.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    EXPECT_EQ(ny, 95);
-    EXPECT_EQ(dy, 0.375f);
-    EXPECT_EQ(cz, 20.455f);
-
+TEST(GridGeometry, TransformsMatchTheGridsOriginAndInvertEachOther) {
+    const GridGeometry frame = {{97, 95, 61}, {0.5f, 0.375f, 1.1f}, {17.998f, 17.789f, 20.455f}};
     float x, y, z;
     frame.worldPosition(48, 47, 30, x, y, z);  // middle indices of the odd counts
     EXPECT_EQ(x, 17.998f);
@@ -151,13 +139,13 @@ TEST(GridFrame, TransformsMatchTheGridAndInvertEachOther) {
     EXPECT_EQ(b, 47.0f);
     EXPECT_EQ(c, 30.0f);
 
+    // A map placed on the geometry has its first point where the geometry puts it.
     VolumeDX grid;
-    grid.setPara(97, 95, 61, 0.5f, 0.375f, 1.1f, 17.998f, 17.789f, 20.455f);
+    grid.setGeometry(frame);
+    frame.worldPosition(0, 0, 0, x, y, z);
+    EXPECT_TRUE(sameBits(x, grid.min[0]) && sameBits(y, grid.min[1]) && sameBits(z, grid.min[2]));
     for (const auto& p : std::vector<std::vector<int>>{{0, 0, 0}, {96, 94, 60}, {13, 71, 5}, {-3, 100, 7}}) {
-        float gx, gy, gz;
-        grid.worldPosition(p[0], p[1], p[2], gx, gy, gz);
         frame.worldPosition(p[0], p[1], p[2], x, y, z);
-        EXPECT_TRUE(sameBits(x, gx) && sameBits(y, gy) && sameBits(z, gz)) << p[0] << " " << p[1];
         frame.gridPosition(x, y, z, a, b, c);
         EXPECT_NEAR(a, p[0], 1e-3);
         EXPECT_NEAR(b, p[1], 1e-3);
@@ -253,7 +241,7 @@ TEST(SeedVec, ReplacingTheSeedsRebuildsTheTable) {
 
     m.seeds.clear();
     EXPECT_EQ(m.seeds.size(), 0);
-    EXPECT_EQ(m.seeds.gs[0], 0);
+    EXPECT_EQ(m.seeds.geometry.counts[0], 0);
     EXPECT_EQ(m.seeds.getSeedIndex(2, 2, 3), -1);
 }
 
@@ -264,13 +252,11 @@ TEST(Collections, GridsCarryOccupancyPropertiesAndSeeds) {
     m.surfaces.getSurf(2)->setPro(7.0, 0);
 
     const VolumeDX occupancy = m.surfaces.getSurfsDX();
-    int nx, ny, nz;
-    float dx, dy, dz, cx, cy, cz;
-    occupancy.getPara(nx, ny, nz, dx, dy, dz, cx, cy, cz);
-    EXPECT_EQ(nx * ny * nz, 6000);
-    EXPECT_EQ(dy, 0.5f);
-    EXPECT_FLOAT_EQ(cx, 1.0f);
-    EXPECT_FLOAT_EQ(cz, 3.0f);
+    const GridGeometry g = occupancy.geometryFromOrigin();
+    EXPECT_EQ(g.size(), 6000);
+    EXPECT_EQ(g.spacing[1], 0.5f);
+    EXPECT_FLOAT_EQ(g.centre[0], 1.0f);
+    EXPECT_FLOAT_EQ(g.centre[2], 3.0f);
     const std::vector<int> keys = {663, 1263, 5999};
     auto valuesAt = [&](const VolumeDX& grid) {
         std::vector<double> v;

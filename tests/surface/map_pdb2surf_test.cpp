@@ -25,14 +25,14 @@ struct SmallSurface {
     SeedVec seeds;
 
     SmallSurface(const std::vector<std::array<double, 3>>& positions, const std::vector<bool>& seeded) {
-        surfs.setPara(41, 41, 41, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
-        seeds.setPara(41, 41, 41, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
+        surfs.geometry = {{41, 41, 41}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}};
+        seeds.geometry = {{41, 41, 41}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}};
         surfs.reserveSurfs(static_cast<int>(positions.size()));
         for (const auto& p : positions) {
             const int a = static_cast<int>(p[0] * 2 + 20), b = static_cast<int>(p[1] * 2 + 20),
                       c = static_cast<int>(p[2] * 2 + 20);
             Surf s;
-            s.init(0, 0, 0, a, b, c, static_cast<int>(surfs.gridKey(a, b, c)));
+            s.init(0, 0, 0, a, b, c, static_cast<int>(surfs.geometry.key(a, b, c)));
             surfs.pushSurf(s);
         }
         for (int i = 0; i < surfs.size(); ++i) {
@@ -64,18 +64,34 @@ ATOMStruct makeAtom(int serial, int resSeq, float x, float y, float z, float hbT
 // A seed's counted int array as a plain list, [count, ids...]; empty when absent.
 std::vector<int> counted(const CountedInts& array) { return array ? *array : std::vector<int>(); }
 
-void mapOnto(void (MapPdb2Surf::*pass)(std::vector<ATOMStruct>, float, int, int, int, float, float, float, float,
-                                       float, float, SurfVec*, SeedVec*, int),
-             const std::vector<ATOMStruct>& atoms, float radius, SmallSurface& s, int threads = 1) {
-    MapPdb2Surf mapper;
-    (mapper.*pass)(atoms, radius, 41, 41, 41, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, &s.surfs, &s.seeds, threads);
+enum class Pass { HydrogenBonds, Hydrophobicity, Aromaticity };
+
+// The pass on a fresh mapper of `atoms`, as a run makes one per molecule.
+void runPass(Pass pass, const std::vector<ATOMStruct>& atoms, float radius, SurfVec& surfaces, SeedVec& seeds,
+             int threads = 1) {
+    const MapPdb2Surf mapper(atoms, seeds.geometry);
+    switch (pass) {
+        case Pass::HydrogenBonds:
+            mapper.mapHydrogenBonds(surfaces, &seeds, radius, threads);
+            break;
+        case Pass::Hydrophobicity:
+            mapper.mapHydrophobicity(surfaces, threads);
+            break;
+        case Pass::Aromaticity:
+            mapper.mapAromaticity(surfaces, &seeds, radius, threads);
+            break;
+    }
+}
+
+void mapOnto(Pass pass, const std::vector<ATOMStruct>& atoms, float radius, SmallSurface& s, int threads = 1) {
+    runPass(pass, atoms, radius, s.surfs, s.seeds, threads);
 }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-TEST(MapPdb2Surf, Trans2OrgCoorCountsFromTheCentreInDouble) {
+TEST(GridGeometry, WorldPositionCountsFromTheCentreInDouble) {
     const struct {
         int n[3];
         float d[3], c[3];
@@ -84,12 +100,11 @@ TEST(MapPdb2Surf, Trans2OrgCoorCountsFromTheCentreInDouble) {
         {{160, 129, 2}, {0.375f, 0.4f, 1.1f}, {-3.1f, 0.0f, 1e4f}},
     };
     for (const auto& g : grids) {
-        MapPdb2Surf mapper;
-        mapper.setPara(g.n[0], g.n[1], g.n[2], g.d[0], g.d[1], g.d[2], g.c[0], g.c[1], g.c[2]);
+        const GridGeometry geometry = {{g.n[0], g.n[1], g.n[2]}, {g.d[0], g.d[1], g.d[2]}, {g.c[0], g.c[1], g.c[2]}};
         for (int i : {-3, 0, 1, 48, 96, 159, 200}) {
             const int index[3] = {i, i / 2, i / 3};
             float p[3];
-            mapper.trans2OrgCoor(index[0], index[1], index[2], p[0], p[1], p[2]);
+            geometry.worldPosition(index[0], index[1], index[2], p[0], p[1], p[2]);
             for (int axis = 0; axis < 3; ++axis) {
                 const double half = (g.n[axis] - 1) / 2.0;
                 const float expected = static_cast<float>(static_cast<double>(g.c[axis]) +
@@ -99,16 +114,15 @@ TEST(MapPdb2Surf, Trans2OrgCoorCountsFromTheCentreInDouble) {
         }
     }
     // The middle index of an odd count is the centre itself.
-    MapPdb2Surf mapper;
-    mapper.setPara(97, 97, 97, 0.5f, 0.5f, 0.5f, 17.998f, 17.789f, 20.455f);
+    const GridGeometry geometry = {{97, 97, 97}, {0.5f, 0.5f, 0.5f}, {17.998f, 17.789f, 20.455f}};
     float x, y, z;
-    mapper.trans2OrgCoor(48, 48, 48, x, y, z);
+    geometry.worldPosition(48, 48, 48, x, y, z);
     EXPECT_EQ(x, 17.998f);
     EXPECT_EQ(y, 17.789f);
     EXPECT_EQ(z, 20.455f);
 }
 
-TEST(MapPdb2Surf, GetAtomsInLSFindsTheAtomsInRangeAndTheFirstNearest) {
+TEST(MapPdb2Surf, NearestAtomFindsTheAtomsInRangeAndTheFirstNearest) {
     const struct {
         const char* name;
         std::vector<ATOMStruct> atoms;
@@ -125,11 +139,9 @@ TEST(MapPdb2Surf, GetAtomsInLSFindsTheAtomsInRangeAndTheFirstNearest) {
         {"no atoms", {}, 4.0f, {}, 0},
     };
     for (const auto& t : cases) {
-        MapPdb2Surf mapper;
-        mapper.setPdb(t.atoms);
-        mapper.setRadius(t.radius);
+        const MapPdb2Surf mapper(t.atoms, GridGeometry());
         std::vector<int> list = {42};
-        EXPECT_EQ(mapper.getAtomsInLS(0, 0, 0, list), t.nearest) << t.name;
+        EXPECT_EQ(mapper.nearestAtom(0, 0, 0, t.radius, list), t.nearest) << t.name;
         EXPECT_EQ(list, t.list) << t.name;
     }
 }
@@ -141,7 +153,7 @@ TEST(MapPdb2Surf, HydrogenBondPassWritesTheNearestRoleAndTheSeedLists) {
     const std::vector<ATOMStruct> atoms = {
         makeAtom(11, 7, 2.9f, 0, 0, 1.0f), makeAtom(12, 8, 0, 3.1f, 0, -1.0f), makeAtom(13, 7, 0, 0, 3.5f, 0.1f)};
     s.point(1).setPro(0.25, 5);
-    mapOnto(&MapPdb2Surf::mapHB, atoms, 4.0f, s);
+    mapOnto(Pass::HydrogenBonds, atoms, 4.0f, s);
 
     EXPECT_EQ(s.point(0).getPro(5), 1.0);
     EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{3, 11, 12, 13}));
@@ -163,9 +175,9 @@ TEST(MapPdb2Surf, HydrogenBondPassWritesTheNearestRoleAndTheSeedLists) {
 TEST(MapPdb2Surf, AromaticityPassWritesSlotSevenAndReplacesTheLists) {
     SmallSurface s({{0, 0, 0}}, {true});
     const std::vector<ATOMStruct> atoms = {makeAtom(1, 3, 3, 0, 0, 1.0f, 1.0f), makeAtom(2, 4, 0, 5.5f, 0, -1.0f, 0.0f)};
-    mapOnto(&MapPdb2Surf::mapHB, atoms, static_cast<float>(0.8 * 6.0), s);
+    mapOnto(Pass::HydrogenBonds, atoms, static_cast<float>(0.8 * 6.0), s);
     EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{1, 1}));
-    mapOnto(&MapPdb2Surf::map_aromaticity, atoms, 6.0f, s);
+    mapOnto(Pass::Aromaticity, atoms, 6.0f, s);
     EXPECT_EQ(s.point(0).getPro(7), 1.0);
     EXPECT_EQ(s.point(0).getPro(5), 1.0);
     EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{2, 1, 2}));
@@ -193,7 +205,7 @@ TEST(MapPdb2Surf, HydrophobicityIsTheSignOfTheWeightedSumOverAllAtoms) {
         s.point(0).setPro(0.25, 5);
         s.point(0).setPro(0.25, 7);
         // The radius plays no part.
-        mapOnto(&MapPdb2Surf::map_XlogP, t.atoms, 0.0f, s);
+        mapOnto(Pass::Hydrophobicity, t.atoms, 0.0f, s);
         EXPECT_EQ(s.point(0).getPro(6), t.slot6) << t.name;
         EXPECT_EQ(s.point(0).getPro(5), 0.25) << t.name;
         EXPECT_EQ(s.point(0).getPro(7), 0.25) << t.name;
@@ -205,7 +217,7 @@ TEST(MapPdb2Surf, SeedIndexTheCollectionDoesNotHoldIsReportedAndSkipped) {
     SmallSurface s({{0, 0, 0}, {1, 0, 0}}, {true, false});
     s.point(1).setSeedIndex(5);
     CoutCapture out;
-    mapOnto(&MapPdb2Surf::mapHB, {makeAtom(1, 1, 0.5f, 0, 0, -1.0f)}, 4.0f, s);
+    mapOnto(Pass::HydrogenBonds, {makeAtom(1, 1, 0.5f, 0, 0, -1.0f)}, 4.0f, s);
     EXPECT_EQ(out.text(), "cannot find seed with ind 5\n");
     EXPECT_EQ(s.point(1).getPro(5), -1.0);
     EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{1, 1}));
@@ -223,7 +235,7 @@ TEST(MapPdb2Surf, OnSeveralThreadsMessagesComeInPointOrderAndTheLaterPointsLists
         const int named[] = {0, 5, 0, 9, 7, -1};
         for (int k = 0; k < 6; ++k) s.point(k).setSeedIndex(named[k]);
         CoutCapture out;
-        mapOnto(&MapPdb2Surf::mapHB, atoms, 0.6f, s, threads);
+        mapOnto(Pass::HydrogenBonds, atoms, 0.6f, s, threads);
         EXPECT_EQ(out.text(),
                   "cannot find seed with ind 5\n"
                   "cannot find seed with ind 9\n"
@@ -249,11 +261,11 @@ TEST(MapPdb2Surf, PhenolFromMol2AndXlogp3FilesOnASmallSurface) {
     s.point(3).setPro(0.25, 5);
     s.point(3).setPro(0.25, 7);
     const float lzdRad = 6.0f;
-    mapOnto(&MapPdb2Surf::mapHB, atoms, static_cast<float>(0.8 * lzdRad), s);
+    mapOnto(Pass::HydrogenBonds, atoms, static_cast<float>(0.8 * lzdRad), s);
     EXPECT_EQ(counted(s.seedOn(0).cA), (std::vector<int>{8, 1, 2, 3, 6, 7, 8, 9, 13}));
     EXPECT_EQ(counted(s.seedOn(0).cR), (std::vector<int>{2, 1, 2}));
-    mapOnto(&MapPdb2Surf::map_XlogP, atoms, lzdRad, s);
-    mapOnto(&MapPdb2Surf::map_aromaticity, atoms, lzdRad, s);
+    mapOnto(Pass::Hydrophobicity, atoms, lzdRad, s);
+    mapOnto(Pass::Aromaticity, atoms, lzdRad, s);
 
     // Slot 5: donor hydrogen -1, ring carbon or hydrogen 0.1, acceptor
     // oxygen +1. Slot 7: 1 for the ring carbons (aromatic XLOGP3 types), 0 for
@@ -304,8 +316,6 @@ ScanResult scanAtoms(const std::vector<ATOMStruct>& atoms, float x, float y, flo
 
 struct RealPocket : ExampleSurface {
     std::vector<ATOMStruct> atoms;
-    int n[3];
-    float d[3], c[3];
 
     RealPocket() {
         const std::string folder = std::string(EXAMPLES_DIR) + "/fkbp_1d7h_dmso/";
@@ -313,15 +323,9 @@ struct RealPocket : ExampleSurface {
         if (molecule.ReadMOL2(folder + "protein.mol2") <= 0) throw std::runtime_error("cannot read the MOL2 file");
         molecule.AssignLigandProperties();
         atoms = molecule.getATOM();
-        seeds.getPara(n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2]);
     }
 
-    void run(void (MapPdb2Surf::*pass)(std::vector<ATOMStruct>, float, int, int, int, float, float, float,
-                                       float, float, float, SurfVec*, SeedVec*, int),
-             float radius) {
-        MapPdb2Surf mapper;
-        (mapper.*pass)(atoms, radius, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &surfaces, &seeds, 1);
-    }
+    void run(Pass pass, float radius) { runPass(pass, atoms, radius, surfaces, seeds); }
 
     // Every point's slot and every seed's lists against the scan; returns
     // the number of points with atoms in range.
@@ -331,7 +335,7 @@ struct RealPocket : ExampleSurface {
         for (int i = 0; i < surfaces.size(); ++i) {
             const Surf& p = *surfaces.getSurf(i);
             float x, y, z;
-            surfaces.worldPosition(p.a, p.b, p.c, x, y, z);
+            surfaces.geometry.worldPosition(p.a, p.b, p.c, x, y, z);
             const ScanResult scan = scanAtoms(atoms, x, y, z, radius);
             const bool any = !scan.inRange.empty();
             inRange += any ? 1 : 0;
@@ -381,7 +385,7 @@ TEST(MapPdb2SurfRealPocket, CellGridPassesEqualTheFullScanOnTheFkbpPocket) {
     const float hbRadius = static_cast<float>(0.8 * 6.0);
     std::vector<double> before = pocket.slots(5);
     auto cA = pocket.lists(&Seed::cA), cR = pocket.lists(&Seed::cR);
-    pocket.run(&MapPdb2Surf::mapHB, hbRadius);
+    pocket.run(Pass::HydrogenBonds, hbRadius);
     const int hbPoints = pocket.expectSameAsScan(hbRadius, 5, &ATOMStruct::hbType, before, cA, cR);
     // Surface points lie at the atoms: every one has an atom within 4.8 A.
     EXPECT_EQ(hbPoints, pocket.surfaces.size());
@@ -391,7 +395,7 @@ TEST(MapPdb2SurfRealPocket, CellGridPassesEqualTheFullScanOnTheFkbpPocket) {
     before = pocket.slots(7);
     cA = pocket.lists(&Seed::cA);
     cR = pocket.lists(&Seed::cR);
-    pocket.run(&MapPdb2Surf::map_aromaticity, 6.0f);
+    pocket.run(Pass::Aromaticity, 6.0f);
     pocket.expectSameAsScan(6.0f, 7, &ATOMStruct::arom, before, cA, cR);
 }
 
@@ -403,12 +407,12 @@ TEST(MapPdb2SurfRealPocket, HydrophobicSumKeepsEveryContributionInListOrder) {
         const float size = 0.4f + 0.01f * static_cast<float>(atom.serial % 5);
         atom.xlogp = atom.element == "H" ? 0.0f : (atom.resSeq % 2 ? size : -size);
     }
-    pocket.run(&MapPdb2Surf::map_XlogP, 6.0f);
+    pocket.run(Pass::Hydrophobicity, 6.0f);
     int signs[3] = {0, 0, 0};
     for (int i = 0; i < pocket.surfaces.size(); i += 7) {
         const Surf& p = *pocket.surfaces.getSurf(i);
         float x, y, z;
-        pocket.surfaces.worldPosition(p.a, p.b, p.c, x, y, z);
+        pocket.surfaces.geometry.worldPosition(p.a, p.b, p.c, x, y, z);
         float sum = 0.0f;
         for (const ATOMStruct& atom : pocket.atoms) {
             if (atom.xlogp == 0.0f) continue;

@@ -131,20 +131,14 @@ TEST(ParallelStagesOnTheFkbpPocket, HydrogenBondHydrophobicityAndAromaticityPass
     }
     expectSameOnTwoAndThreeThreads([&](int threads) {
         const auto scene = std::make_unique<ExampleSurface>(kWithFilledMap);
-        int n[3];
-        float d[3], c[3];
-        scene->seeds.getPara(n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2]);
         Outcome o;
         CoutCapture out;
-        MapPdb2Surf mapper;
-        mapper.mapHB(atoms, 4.8f, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &scene->surfaces,
-                     &scene->seeds, threads);
-        mapper.map_XlogP(atoms, 6.0f, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2], &scene->surfaces,
-                         &scene->seeds, threads);
+        const MapPdb2Surf mapper(atoms, scene->seeds.geometry);
+        mapper.mapHydrogenBonds(scene->surfaces, &scene->seeds, 4.8f, threads);
+        mapper.mapHydrophobicity(scene->surfaces, threads);
         // A smaller radius than the hydrogen-bond pass, so that some seeds
         // keep the earlier lists.
-        mapper.map_aromaticity(atoms, 2.0f, n[0], n[1], n[2], d[0], d[1], d[2], c[0], c[1], c[2],
-                               &scene->surfaces, &scene->seeds, threads);
+        mapper.mapAromaticity(scene->surfaces, &scene->seeds, 2.0f, threads);
         o.printed = out.text();
         appendSurfaces(scene->surfaces, o);
         appendSeeds(scene->seeds, o);

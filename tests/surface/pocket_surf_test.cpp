@@ -33,17 +33,17 @@ struct Scene {
     std::string ligand;
 
     Scene(Index3 counts, std::array<float, 3> spacing) {
-        surfaces.setPara(counts[0], counts[1], counts[2], spacing[0], spacing[1], spacing[2], 0, 0, 0);
-        filled = surfaces.makeEmptyGrid();
+        surfaces.geometry = {{counts[0], counts[1], counts[2]}, {spacing[0], spacing[1], spacing[2]}, {0, 0, 0}};
+        filled = zeroGrid(surfaces.geometry);
         ligand = dir.write("ligand.pdb", pdbAtom("ATOM", 1, "C1", ' ', "LIG", 'A', 1, 0, 0, 0));
     }
-    void solvent(const Index3& p) { filled.getGrid()[surfaces.gridKey(p[0], p[1], p[2])] = 1.0; }
+    void solvent(const Index3& p) { filled.getGrid()[surfaces.geometry.key(p[0], p[1], p[2])] = 1.0; }
     // A solvent-side surface point lies on a solvent voxel; an interior one does not.
     void surface(const Index3& p, bool solventSide) {
         Surf s;
         float x, y, z;
-        surfaces.worldPosition(p[0], p[1], p[2], x, y, z);
-        s.init(x, y, z, p[0], p[1], p[2], static_cast<int>(surfaces.gridKey(p[0], p[1], p[2])));
+        surfaces.geometry.worldPosition(p[0], p[1], p[2], x, y, z);
+        s.init(x, y, z, p[0], p[1], p[2], static_cast<int>(surfaces.geometry.key(p[0], p[1], p[2])));
         surfaces.pushSurf(s);
         if (solventSide) solvent(p);
     }
@@ -165,7 +165,7 @@ TEST(PocketSurf, RefusesALigandWithoutAtomsAndASurfaceNoViewSees) {
     const std::string noAtoms = scene.dir.write("none.pdb", "REMARK nothing here\nEND\n");
     const std::string missing = scene.dir.file("missing.pdb");
     VolumeDX otherGrid;
-    otherGrid.setPara(21, 21, 20, 1, 1, 1, 0, 0, 0);
+    otherGrid.setGeometry({{21, 21, 20}, {1, 1, 1}, {0, 0, 0}});
     otherGrid.setGrid(makeGridValues(otherGrid.size()));
     struct Case {
         std::string ligand;
@@ -399,7 +399,7 @@ TEST(RemapSeeds, KeptSeedsFollowTheNewListKeepTheirDataAndFindTheirPoints) {
         Scene scene({6, 6, 6}, {1, 1, 1});
         for (const Index3& p : points) scene.surface(p, true);
         SeedVec seeds;
-        seeds.setPara(6, 6, 6, 1, 1, 1, 0, 0, 0);
+        seeds.geometry = {{6, 6, 6}, {1, 1, 1}, {0, 0, 0}};
         // Seeds on points 1, 3 and 4, each tagged with its point through its atom list.
         for (int i : {1, 3, 4}) {
             const Surf& s = *scene.surfaces.getSurf(i);

@@ -86,8 +86,7 @@ TEST(SeedDistances, SurfaceOnAnotherGridStopsTheRun) {
         f.addSeed(2, 2, 2);
         float v[9] = {5, 5, 5, 1, 1, 1, 0, 0, 0};
         v[p] += 1;
-        f.surfaces.setPara(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], v[4], v[5],
-                           v[6], v[7], v[8]);
+        f.surfaces.geometry = {{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
         expectFatal(f, "Surface grid parameters are matched with Seed grid parameters! \n");
     }
 }

@@ -40,8 +40,8 @@ struct TwoSeeds {
     SeedVec seeds;
 
     TwoSeeds() {
-        surfs.setPara(30, 20, 20, 0.5f, 0.5f, 0.5f, 2e6f, 0.1f, -3.0f);
-        seeds.setPara(30, 20, 20, 0.5f, 0.5f, 0.5f, 2e6f, 0.1f, -3.0f);
+        surfs.geometry = {{30, 20, 20}, {0.5f, 0.5f, 0.5f}, {2e6f, 0.1f, -3.0f}};
+        seeds.geometry = {{30, 20, 20}, {0.5f, 0.5f, 0.5f}, {2e6f, 0.1f, -3.0f}};
         surfs.reserveSurfs(2);
         Surf p;
         p.init(10.25f, 2.0f, -3.5f, 21, 10, 9, 8609);
@@ -111,7 +111,7 @@ TEST(SeedFile, LabelledBlocksLineByLine) {
 
 TEST(SeedFile, EmptyCollectionGivesTheTwoHeaderLines) {
     SeedVec seeds;
-    seeds.setPara(97, 97, 97, 0.5f, 0.5f, 0.5f, 17.998f, 17.789f, 20.455f);
+    seeds.geometry = {{97, 97, 97}, {0.5f, 0.5f, 0.5f}, {17.998f, 17.789f, 20.455f}};
     std::ostringstream plain, withMolecule;
     printSeeds(plain, seeds);
     printSeeds(withMolecule, seeds, ProcessPDB());

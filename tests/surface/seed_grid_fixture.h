@@ -20,16 +20,16 @@ struct SeedGridFixture {
     SeedVec seeds;
 
     SeedGridFixture(int nx, int ny, int nz, float spacing = 1.0f) {
-        surfaces.setPara(nx, ny, nz, spacing, spacing, spacing, 0.0f, 0.0f, 0.0f);
-        seeds.setPara(nx, ny, nz, spacing, spacing, spacing, 0.0f, 0.0f, 0.0f);
+        surfaces.geometry = {{nx, ny, nz}, {spacing, spacing, spacing}, {0.0f, 0.0f, 0.0f}};
+        seeds.geometry = {{nx, ny, nz}, {spacing, spacing, spacing}, {0.0f, 0.0f, 0.0f}};
     }
 
     // A surface point without a seed; its index in the surface list.
     int addSurf(int a, int b, int c) {
         Surf s;
         float x, y, z;
-        surfaces.worldPosition(a, b, c, x, y, z);
-        s.init(x, y, z, a, b, c, static_cast<int>(surfaces.gridKey(a, b, c)));
+        surfaces.geometry.worldPosition(a, b, c, x, y, z);
+        s.init(x, y, z, a, b, c, static_cast<int>(surfaces.geometry.key(a, b, c)));
         s.setPro(1.0, 0);
         const int t = surfaces.pushSurf(s);
         surfaces.mapSurfABC();

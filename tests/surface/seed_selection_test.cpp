@@ -141,7 +141,7 @@ std::vector<bool> clearedByRule(const SeedGridFixture& f, int a, int b, int c, i
             for (int db = -1; db <= 1; ++db)
                 for (int dc = -1; dc <= 1; ++dc) {
                     const std::array<int, 3> q = {p[0] + da, p[1] + db, p[2] + dc};
-                    if (!SeedVec::CHECK_RANGE(q[0], q[1], q[2], f.seeds.gs[0], f.seeds.gs[1], f.seeds.gs[2])) continue;
+                    if (!SeedVec::CHECK_RANGE(q[0], q[1], q[2], f.seeds.geometry.counts[0], f.seeds.geometry.counts[1], f.seeds.geometry.counts[2])) continue;
                     if (f.seeds.getSeedIndex(q[0], q[1], q[2]) < 0) continue;
                     if (!SeedVec::IN_RANGE(q[0], q[1], q[2], a, b, c, static_cast<float>(r))) continue;
                     if (visited.insert(q).second) queue.push_back(q);

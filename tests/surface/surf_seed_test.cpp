@@ -29,10 +29,10 @@ std::vector<float> counted(const CountedFloats& array) { return array ? *array :
 // A surface of three points on a 10 x 20 x 30 grid.
 SurfVec threePoints() {
     SurfVec surfaces;
-    surfaces.setPara(10, 20, 30, 0.5f, 0.5f, 0.5f, 0, 0, 0);
+    surfaces.geometry = {{10, 20, 30}, {0.5f, 0.5f, 0.5f}, {0, 0, 0}};
     for (int i = 0; i < 3; ++i) {
         Surf s;
-        s.init(1.0f * i, 2.0f, 3.0f, i, 2, 3, static_cast<int>(surfaces.gridKey(i, 2, 3)));
+        s.init(1.0f * i, 2.0f, 3.0f, i, 2, 3, static_cast<int>(surfaces.geometry.key(i, 2, 3)));
         s.setPro(0.5 * i, 3);
         surfaces.pushSurf(s);
     }

@@ -20,13 +20,13 @@ namespace {
 // A solvent mask on the fixture's grid: 0 everywhere, `solvent` at the
 // listed points.
 VolumeDX maskWith(const SeedGridFixture& f, const std::vector<std::vector<int>>& points, double solvent = 1.0) {
-    VolumeDX mask = f.surfaces.makeEmptyGrid();
-    for (const auto& p : points) mask.getGrid()[f.surfaces.gridKey(p[0], p[1], p[2])] = solvent;
+    VolumeDX mask = zeroGrid(f.surfaces.geometry);
+    for (const auto& p : points) mask.getGrid()[f.surfaces.geometry.key(p[0], p[1], p[2])] = solvent;
     return mask;
 }
 
 VolumeDX filledMask(const SeedGridFixture& f, double value) {
-    VolumeDX mask = f.surfaces.makeEmptyGrid();
+    VolumeDX mask = zeroGrid(f.surfaces.geometry);
     for (int i = 0; i < mask.size(); ++i) mask.getGrid()[i] = value;
     return mask;
 }
@@ -148,7 +148,7 @@ TEST(Visibility, MaskOnAnotherGridChangesNothing) {
     f.addSeed(5, 5, 5);
     f.addSurf(6, 5, 5);
     VolumeDX mask = filledMask(f, 1.0);
-    mask.setPara(10, 10, 10, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f);
+    mask.setGeometry({{10, 10, 10}, {1.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f}});
     CoutCapture out;
     Visibility::SurfVis_lig(mask, 4.8f, f.seeds, f.surfaces);
     EXPECT_EQ(out.text(), "Parameter mismatch in SurfVis\n");
@@ -192,13 +192,13 @@ TEST(Visibility, OtherSurfacePointsTakeTheirValuesInWavesFromTheSeeds) {
 
 // Solvent above a wavy sheet at c = 12 .. 14 and scattered below it.
 VolumeDX sheetMask(const SeedGridFixture& f) {
-    VolumeDX mask = f.surfaces.makeEmptyGrid();
+    VolumeDX mask = zeroGrid(f.surfaces.geometry);
     std::mt19937 random(3);
     std::bernoulli_distribution pore(0.2);
     for (int a = 0; a < 24; ++a)
         for (int b = 0; b < 24; ++b)
             for (int c = 0; c < 24; ++c)
-                if (c > 12 + (a * b) % 3 || pore(random)) mask.getGrid()[f.surfaces.gridKey(a, b, c)] = 1.0;
+                if (c > 12 + (a * b) % 3 || pore(random)) mask.getGrid()[f.surfaces.geometry.key(a, b, c)] = 1.0;
     return mask;
 }
 
@@ -354,7 +354,7 @@ TEST(Visibility, TheShellReportsWhenItIsMadeAndAPartRunOnAnotherGridOnlySpreads)
         EXPECT_TRUE(shell.usable());
         EXPECT_EQ(out.text(), "radius too small readjusting radius from 4.8 to 6\n");
     }
-    mask.setPara(10, 10, 10, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f);
+    mask.setGeometry({{10, 10, 10}, {1.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f}});
     CoutCapture out;
     const VisibilityShell shell(mask, f.seeds, 4.8f);
     EXPECT_FALSE(shell.usable());
