@@ -6,20 +6,12 @@
 # usage: run_apo_test.sh SOURCE_DIR SEEDDESC SEEDSEARCH SEEDPOCKETS WORK_DIR
 # Exit status 77 (skipped) when snakemake is missing.
 set -u
+source "$(dirname "$0")/test_support.sh"
 
 source_dir=$1
 work=$5
 
-if ! command -v snakemake >/dev/null 2>&1; then
-  echo "SKIPPED: snakemake is not installed (Debian package snakemake)"
-  exit 77
-fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+require_programs snakemake snakemake
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -68,8 +60,4 @@ hits=$(grep -v '^#' "$results/search.tsv" | awk -F'\t' 'NR == 1 { for (i = 1; i 
 [ "$hits" = "dmso>whole:1 dmso>whole:2 dmso>whole:3 " ] || fail "the search rows are '$hits'"
 grep -qF "Described: 2 seed files" "$results/summary.txt" || fail "the summary does not count both structures"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failures; the runs' output is in $work"
-  exit 1
-fi
-echo "apo rows: all checks passed"
+finish "$work" "apo rows: all checks passed"

@@ -4,21 +4,14 @@
 # usage: run_dry_run_test.sh SOURCE_DIR WORK_DIR
 # Exit status 77 (skipped) when snakemake is not installed.
 set -u
+source "$(dirname "$0")/test_support.sh"
 
 source_dir=$1
 work=$2
 
-if ! command -v snakemake >/dev/null 2>&1; then
-  echo "SKIPPED: snakemake is not installed (Debian package snakemake)"
-  exit 77
-fi
+require_programs snakemake snakemake
 
 snakefile=$source_dir/workflow/Snakefile
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 dry_run() {  # dry_run OUTPUT_FILE SNAKEMAKE-ARGUMENTS...: its exit status
   local out=$1
   shift
@@ -77,8 +70,4 @@ structures=$work/none.tsv|cannot read the table of structures $work/none.tsv
 structures=$work/structures.tsv queries=[pocket,nobody]|queries not in $work/structures.tsv: nobody
 CASES
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures checks failed; outputs in $work"
-  exit 1
-fi
-echo "dry runs planned as expected"
+finish "$work" "dry runs planned as expected"

@@ -14,18 +14,14 @@
 # Exit status 77 (skipped) where Slurm, Snakemake 7 or seedsearch is missing,
 # or without root (slurmd starts jobs as their user).
 set -u
+source "$(dirname "$0")/test_support.sh"
 
 source_dir=$1
 seeddesc=$2
 seedsearch=$3
 work=$4
 
-for program in slurmctld slurmd sbatch squeue scontrol scancel snakemake; do
-  if ! command -v "$program" >/dev/null 2>&1; then
-    echo "SKIPPED: $program is not installed (Debian packages slurm-wlm snakemake)"
-    exit 77
-  fi
-done
+require_programs "slurm-wlm snakemake" slurmctld slurmd sbatch squeue scontrol scancel snakemake
 if [ "$(snakemake --version | cut -d . -f 1)" != 7 ]; then
   echo "SKIPPED: the test drives the Snakemake 7 profile; this is Snakemake $(snakemake --version)"
   exit 77
@@ -34,16 +30,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: slurmd must run as root to start jobs"
   exit 77
 fi
-if [ ! -x "$seedsearch" ]; then
-  echo "SKIPPED: no seedsearch program in this build ('$seedsearch')"
-  exit 77
-fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+require_built seedsearch "$seedsearch"
 
 rm -rf "$work"
 mkdir -p "$work/bin"
@@ -214,8 +201,4 @@ grep -qx "$search_job COMPLETED" "$work/sacct.log" 2>/dev/null ||
   fail "accounting on: sacct never answered that the search's job $search_job completed"
 
 stop_slurm
-if [ "$failures" -ne 0 ]; then
-  echo "$failures checks failed; outputs in $work"
-  exit 1
-fi
-echo "the workflow runs through the local Slurm as expected"
+finish "$work" "the workflow runs through the local Slurm as expected"

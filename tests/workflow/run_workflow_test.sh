@@ -6,28 +6,16 @@
 # usage: run_workflow_test.sh SOURCE_DIR SEEDDESC SEEDSEARCH WORK_DIR
 # Exit status 77 (skipped) when an outside program or seedsearch is missing.
 set -u
+source "$(dirname "$0")/test_support.sh"
 
 source_dir=$1
 seeddesc=$2
 seedsearch=$3
 work=$4
 
-for program in snakemake pdb2pqr apbs obabel; do
-  if ! command -v "$program" >/dev/null 2>&1; then
-    echo "SKIPPED: $program is not installed (Debian packages snakemake pdb2pqr apbs openbabel)"
-    exit 77
-  fi
-done
-if [ ! -x "$seedsearch" ]; then
-  echo "SKIPPED: no seedsearch program in this build ('$seedsearch')"
-  exit 77
-fi
+require_programs "snakemake pdb2pqr apbs openbabel" snakemake pdb2pqr apbs obabel
+require_built seedsearch "$seedsearch"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 run() {  # run NAME SNAKEMAKE-ARGUMENTS...: output in NAME.out, exit status kept
   local name=$1
   shift
@@ -123,8 +111,4 @@ grep -qF "prepare of nop failed (stop_on_failure is set): exit status 1: prepare
   "$work/stop.out" || fail "stop_on_failure: no reason given"
 [ ! -e "$work/stopped/summary.txt" ] || fail "stop_on_failure: a summary was written"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures checks failed; outputs in $work"
-  exit 1
-fi
-echo "workflow runs as expected"
+finish "$work" "workflow runs as expected"
