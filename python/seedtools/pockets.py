@@ -211,7 +211,10 @@ def _query_files(query):
 def _search_args(query, db, *, top, weights, threshold, min_score, threads, keep_going, strict, norm,
                  position_weight, position_scale, significance, local, candidates, exact,
                  include_self, symmetric, names, options):
-    """The seedsearch command line of a search's keywords."""
+    """The seedsearch command line of a search's keywords; `top` None keeps
+    100 hits per query, and every pair of `--all`."""
+    if top is None:
+        top = 0 if query is None else 100
     queries = _query_files(query)
     args = queries + (["--db", os.fspath(db)] if queries else ["--all", os.fspath(db)])
     args += ["--top", str(int(top)), "--weights"] + [repr(float(w)) for w in weights]
@@ -257,8 +260,6 @@ def search(query, db, top=None, weights=(1, 1, 1), threshold=2, min_score=None, 
     What seedsearch prints on standard error (skipped files, warnings) comes
     as Python warnings.
     """
-    if top is None:
-        top = 0 if query is None else 100
     args = _search_args(query, db, top=top, weights=weights, threshold=threshold, min_score=min_score,
                         threads=threads, keep_going=keep_going, strict=strict, norm=norm,
                         position_weight=position_weight, position_scale=position_scale,
@@ -304,8 +305,6 @@ def results_page(query, db, views=20, top=None, weights=(1, 1, 1), threshold=2, 
     columns; with `query` None the score matrix of every pair as well. In a
     notebook the returned page shows itself.
     """
-    if top is None:
-        top = 0 if query is None else 100
     args = _search_args(query, db, top=top, weights=weights, threshold=threshold, min_score=min_score,
                         threads=threads, keep_going=False, strict=False, norm=norm,
                         position_weight=position_weight, position_scale=position_scale,
